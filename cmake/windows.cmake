@@ -38,6 +38,7 @@ foreach(suite output config net)
   add_executable(${suite}_tests tests/wine/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE wine_support GTest::gtest_main)
 endforeach()
+target_link_libraries(net_tests PRIVATE psapi)
 
 # Drives the real program from outside.
 add_library(program_driver STATIC tests/e2e/ProgramDriver.cpp)

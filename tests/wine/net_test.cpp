@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <regex>
 
 #include "net/LocalAddressList.h"
 #include "net/TcpListener.h"
 #include "tests/support/WineTestSupport.h"
+
+#include <psapi.h>  // after <windows.h>
 
 namespace {
 
@@ -17,23 +20,32 @@ constexpr int PortB = 46224;
 struct Event {
     char kind;  // E entered, D data, L left
     std::string address;
-    std::string bytes;
+    std::string bytes;  // of a D event, as far as the recorder keeps them
 };
 
+// Records the events in order, and per client what the assertions compare:
+// the first KeptBytes of its data and the count of all of it.  A streaming
+// peer sends hundreds of MB a second, far more than a 32-bit test process
+// could hold.
 class Recorder {
 public:
+    static constexpr std::size_t KeptBytes = 8 << 20;
+
     void attach(TcpListener& listener) {
         listener.bind({
             .onClientEntered = [this](const Text& a) { events.push_back({'E', a, {}}); },
-            .onDataArrived = [this](std::string_view b, const Text& a) { events.push_back({'D', a, std::string(b)}); },
+            .onDataArrived = [this](std::string_view b, const Text& a) { onData(b, a); },
             .onClientLeft = [this](const Text& a) { events.push_back({'L', a, {}}); },
         });
     }
+    // The client's data, if no more than KeptBytes of it came.
     std::string dataFrom(const std::string& address) const {
-        std::string all;
-        for (const Event& e : events)
-            if (e.kind == 'D' && e.address == address) all += e.bytes;
-        return all;
+        const auto client = clients_.find(address);
+        return client == clients_.end() ? std::string() : client->second.kept;
+    }
+    std::size_t countFrom(const std::string& address) const {
+        const auto client = clients_.find(address);
+        return client == clients_.end() ? 0 : client->second.count;
     }
     bool has(char kind, const std::string& address) const {
         for (const Event& e : events)
@@ -46,7 +58,25 @@ public:
             if (e.address == address && (kinds.empty() || kinds.back() != e.kind || e.kind != 'D')) kinds += e.kind;
         return kinds;
     }
+    void clear() {
+        events.clear();
+        clients_.clear();
+    }
     std::vector<Event> events;
+
+private:
+    struct Client {
+        std::string kept;
+        std::size_t count = 0;
+    };
+    void onData(std::string_view bytes, const Text& address) {
+        Client& client = clients_[address];
+        client.count += bytes.size();
+        const bool keep = client.kept.size() + bytes.size() <= KeptBytes;
+        if (keep) client.kept += bytes;
+        events.push_back({'D', address, keep ? std::string(bytes) : std::string()});
+    }
+    std::map<std::string, Client> clients_;
 };
 
 std::string addressOf(const TestClient& client) { return "127.0.0.1:" + std::to_string(client.localPort()); }
@@ -97,7 +127,7 @@ TEST_F(Listener, HandsOverZeroBytesAndKeepsClientsApart) {
     const std::string a = addressOf(first), b = addressOf(second);
     std::string expectedA;
     for (int round = 0; round < 20; ++round) expectedA += one;
-    ASSERT_TRUE(waitUntil([&] { return recorder.dataFrom(a) == expectedA && recorder.dataFrom(b).size() == 200000; }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.dataFrom(a) == expectedA && recorder.countFrom(b) == 200000; }));
     for (const Event& e : recorder.events) {
         if (e.kind != 'D') continue;
         const char own = e.address == a ? 'a' : 'z';
@@ -182,6 +212,17 @@ TEST(ListenerUnderLoad, AStreamingPeerDoesNotHoldUpOtherClientsOrTheWindowThread
         return recorder.dataFrom(address) == "after-the-stream-began" && drained.dataFrom(drainAddress) == "drain";
     }, streamMs / 2));
     EXPECT_LT(GetTickCount64() - start, streamMs / 2);
+
+    // Whatever streamed through, neither the listeners nor this test kept it:
+    // the process stays far inside a 32-bit address space.
+    ASSERT_TRUE(waitUntil([&] { return recorder.countFrom(addressOf(late)) > 0 && toScans.sent > (64 << 20); }, streamMs));
+    PROCESS_MEMORY_COUNTERS memory = {};
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
+    EXPECT_LT(memory.PeakPagefileUsage, SIZE_T(256) << 20) << "peak commit charge";
+    EXPECT_LT(memory.PeakWorkingSetSize, SIZE_T(256) << 20) << "peak working set";
+    printf("streamed %lld bytes; peak commit %u MiB, peak working set %u MiB\n",
+           static_cast<long long>(toScans.sent + toDrain.sent), unsigned(memory.PeakPagefileUsage >> 20),
+           unsigned(memory.PeakWorkingSetSize >> 20));
 }
 
 TEST(ListenerPorts, APortTakenAtCreationLeavesThatListenerSilentAndTheOtherWorking) {
@@ -206,7 +247,7 @@ TEST(ListenerPorts, DestructionClosesEveryClientWithoutLeftAndFreesThePort) {
         recorder.attach(listener);
         for (int i = 0; i < 5; ++i) clients.push_back(std::make_unique<TestClient>(PortA));
         ASSERT_TRUE(waitUntil([&] { return listener.clientCount() == 5; }));
-        recorder.events.clear();
+        recorder.clear();
     }
     for (auto& client : clients) EXPECT_TRUE(client->waitForPeerClose());
     EXPECT_TRUE(recorder.events.empty());
