@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Text.h"
+#include "../base/Text.h"
 
 // The program's one state record; the entry point owns the only instance.
 struct AppState {

@@ -4,7 +4,7 @@
 // passes the Win32 ones; tests pass fakes.
 #include <cstdint>
 
-#include "Text.h"
+#include "../base/Text.h"
 
 class ScanControls {
 public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Text.h"
+#include "../base/Text.h"
 
 inline constexpr std::string_view ScanSplitter = "[ScannerGunSplitter]";
 

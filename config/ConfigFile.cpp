@@ -1,6 +1,6 @@
 #include "ConfigFile.h"
 
-#include "../app/WinHandles.h"
+#include "../base/WinHandles.h"
 #include "ConfigRules.h"
 
 namespace {

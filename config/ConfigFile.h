@@ -2,7 +2,7 @@
 // The settings file "WLconfig.ini" beside the executable: created once with
 // the defaults when nothing of that name exists, otherwise only read.
 #include "../app/StartupInit.h"
-#include "../app/Text.h"
+#include "../base/Text.h"
 
 // The executable's directory, from the module's own path.
 Text executableDirectory();

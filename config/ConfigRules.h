@@ -2,7 +2,7 @@
 // The settings file's fixed facts and its path rules, free of the platform.
 #include <string_view>
 
-#include "../app/Text.h"
+#include "../base/Text.h"
 
 inline constexpr std::string_view ConfigFileName = "WLconfig.ini";
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../app/Text.h"
+#include "../base/Text.h"
 
 inline constexpr std::size_t MaxLocalAddresses = 10;
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "../app/WindowClass.h"
+#include "../base/WindowClass.h"
 #include "AddressText.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../app/Text.h"
-#include "../app/WinHandles.h"
+#include "../base/Text.h"
+#include "../base/WinHandles.h"
 #include "ReadBuffer.h"
 
 class TcpListener {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../app/WinHandles.h"
+#include "../base/WinHandles.h"
 
 namespace {
 

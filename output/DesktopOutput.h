@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "../app/ScanPorts.h"
-#include "../app/Text.h"
+#include "../base/Text.h"
 
 // Presses vk1 (always), then vk2 and vk3 where nonzero, then releases them
 // in the same order: the first key pressed is the first released.

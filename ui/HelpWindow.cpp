@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "../app/Text.h"
-#include "../app/WindowClass.h"
+#include "../base/Text.h"
+#include "../base/WindowClass.h"
 #include "UiRules.h"
 
 namespace {

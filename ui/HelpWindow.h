@@ -1,7 +1,7 @@
 #pragma once
 // The help panel: a borderless grey rectangle with the settings description,
 // shown modally; a left-button press anywhere on it, or Esc, closes it.
-#include "../app/WinHandles.h"
+#include "../base/WinHandles.h"
 
 // The window that is never shown: it owns the help panel, which keeps the
 // panel off the taskbar.

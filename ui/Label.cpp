@@ -1,6 +1,6 @@
 #include "Label.h"
 
-#include "../app/WindowClass.h"
+#include "../base/WindowClass.h"
 
 namespace {
 

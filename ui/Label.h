@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "../app/Text.h"
-#include "../app/WinHandles.h"
+#include "../base/Text.h"
+#include "../base/WinHandles.h"
 
 struct LabelStyle {
     std::string_view fontFace;  // empty: the default GUI font

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "../app/ScanHandler.h"
-#include "../app/WindowClass.h"
+#include "../base/WindowClass.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
 #include "HelpWindow.h"

@@ -9,7 +9,7 @@
 #include "../app/ScanPorts.h"
 #include "../app/StartupInit.h"
 #include "../app/TimerControl.h"
-#include "../app/WinHandles.h"
+#include "../base/WinHandles.h"
 #include "../config/ConfigFile.h"
 #include "../net/TcpListener.h"
 #include "Label.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "../app/WinHandles.h"
+#include "../base/WinHandles.h"
 
 inline constexpr UINT TrayIconId = 100;
 inline constexpr UINT TrayCallbackMessage = WM_APP + 0x64;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/WinHandles.h"
-#include "app/WindowClass.h"
+#include "base/WinHandles.h"
+#include "base/WindowClass.h"
 
 // Serves this thread's messages until condition holds or the deadline passes.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
