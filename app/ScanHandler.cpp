@@ -2,33 +2,38 @@
 
 #include <algorithm>
 
+#include "../output/KeySequence.h"
 #include "ScanRules.h"
 
 namespace {
 
-void typeScan(ScanControls& controls, DesktopOutput& desktop, const Text& code) {
-    desktop.setClipboardText(code);  // a failure still pastes whatever the clipboard holds
-    desktop.pressKeys(vk::Control, vk::V);
+// The Enter and Tab presses after the paste, as the controls say now.
+std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
+    std::vector<uint8_t> keys;
     const int32_t presses = std::min(repeatCount(controls.repeatCountText()), MaxPressesPerScan);
     for (int32_t i = 1; i <= presses; ++i) {
         // Both buttons are read afresh every time: the user may switch meanwhile.
-        if (controls.enterChecked()) desktop.pressKeys(vk::Enter);
-        if (controls.tabChecked()) desktop.pressKeys(vk::Tab);
+        if (controls.enterChecked()) keys.push_back(vk::Enter);
+        if (controls.tabChecked()) keys.push_back(vk::Tab);
     }
-    controls.addHistory(code);
+    return keys;
 }
 
 }  // namespace
 
-void handleArrival(AppState& state, ScanControls& controls, DesktopOutput& desktop,
-                   const char* bytes, std::size_t size) {
+void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, const char* bytes,
+                   std::size_t size) {
     state.arrivalCount += 1;
     if (state.arrivalCount == 1) {
         state.lastText = decodeArrival(bytes, size);
         state.lastPieces = splitFirstPiece(state.lastText, ScanSplitter);
         // An empty text gives no piece: such an arrival is counted and arms the
         // window, but nothing is pasted, keyed or listed.
-        if (!state.lastPieces.empty()) typeScan(controls, desktop, state.lastPieces.front());
+        if (!state.lastPieces.empty()) {
+            const Text& code = state.lastPieces.front();
+            output.deliver({code, keysAfterPaste(controls)});
+            controls.addHistory(code);
+        }
     }
     controls.setTimerPeriod(SuppressionPeriodMs);
 }

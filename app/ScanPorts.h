@@ -1,10 +1,11 @@
 #pragma once
 // What scan handling needs of the world, as small interfaces: the controls of
-// the main window, and the desktop (clipboard and keyboard).  The program
+// the main window, and the desktop (output/ScanOutput.h).  The program
 // passes the Win32 ones; tests pass fakes.
 #include <cstdint>
 
 #include "../base/Text.h"
+#include "../output/ScanOutput.h"
 
 class ScanControls {
 public:
@@ -15,12 +16,4 @@ public:
     virtual void setTimerPeriod(int32_t milliseconds) = 0;  // 时钟1
 protected:
     ~ScanControls() = default;
-};
-
-class DesktopOutput {
-public:
-    virtual bool setClipboardText(const Text&) = 0;
-    virtual void pressKeys(uint8_t vk1, uint8_t vk2 = 0, uint8_t vk3 = 0) = 0;
-protected:
-    ~DesktopOutput() = default;
 };

@@ -70,6 +70,13 @@ struct FileTraits {
     static void close(Handle h) { CloseHandle(h); }
 };
 
+// Processes, tokens, threads, events: the kernel objects whose "none" is null.
+struct KernelObjectTraits {
+    using Handle = HANDLE;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { CloseHandle(h); }
+};
+
 struct SocketTraits {
     using Handle = SOCKET;
     static Handle invalid() { return INVALID_SOCKET; }
@@ -83,4 +90,5 @@ using IconHandle = UniqueHandle<IconTraits>;
 using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using FileHandle = UniqueHandle<FileTraits>;
+using KernelHandle = UniqueHandle<KernelObjectTraits>;
 using SocketHandle = UniqueHandle<SocketTraits>;

@@ -10,11 +10,13 @@ add_library(winparts STATIC
   net/TcpListener.cpp
   net/LocalAddressList.cpp
   output/DesktopOutput.cpp
+  output/DesktopTyping.cpp
   ui/Label.cpp
+  ui/Tooltip.cpp
   ui/TrayIcon.cpp
   ui/HelpWindow.cpp
   ui/MainWindow.cpp)
-target_link_libraries(winparts PUBLIC core ws2_32 user32 gdi32 shell32 kernel32)
+target_link_libraries(winparts PUBLIC core ws2_32 user32 gdi32 shell32 comctl32 advapi32 kernel32)
 
 add_executable(wenlo-scanner WIN32 app/main.cpp ui/resources.rc)
 target_link_libraries(wenlo-scanner PRIVATE winparts)

@@ -2,49 +2,43 @@
 
 #include <cstring>
 
-#include "../base/WinHandles.h"
-
-namespace {
-
-void keyEvent(uint8_t vk, DWORD flags) { keybd_event(vk, 0, flags, 0); }
-
-// Holds the clipboard open for one operation; always closed on the way out.
-class OpenClipboardSession {
-public:
-    OpenClipboardSession() : open_(OpenClipboard(nullptr) != FALSE) {}
-    OpenClipboardSession(const OpenClipboardSession&) = delete;
-    OpenClipboardSession& operator=(const OpenClipboardSession&) = delete;
-    ~OpenClipboardSession() {
-        if (open_) CloseClipboard();
-    }
-    explicit operator bool() const { return open_; }
-
-private:
-    bool open_;
-};
-
-}  // namespace
-
-void pressKeys(uint8_t vk1, uint8_t vk2, uint8_t vk3) {
-    keyEvent(vk1, 0);
-    if (vk2) keyEvent(vk2, 0);
-    if (vk3) keyEvent(vk3, 0);
-    keyEvent(vk1, KEYEVENTF_KEYUP);
-    if (vk2) keyEvent(vk2, KEYEVENTF_KEYUP);
-    if (vk3) keyEvent(vk3, KEYEVENTF_KEYUP);
+GlobalMemory globalBlock(const void* bytes, std::size_t size) {
+    GlobalMemory block(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!block) return block;
+    void* target = GlobalLock(block.get());
+    if (!target) return GlobalMemory();
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(block.get());
+    return block;
 }
 
-bool setClipboardText(const Text& text) {
-    OpenClipboardSession clipboard;
-    if (!clipboard) return false;
-    EmptyClipboard();
-    GlobalMemory block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1));
-    if (!block) return false;  // the clipboard stays empty
-    if (void* bytes = GlobalLock(block.get())) {
-        std::memcpy(bytes, text.c_str(), text.size() + 1);
-        GlobalUnlock(block.get());
-    }
-    // Once handed over, the block is the system's, whatever the call answers.
-    SetClipboardData(CF_TEXT, block.release());
-    return true;
+GlobalMemory ansiBlock(const Text& text) { return globalBlock(text.c_str(), text.size() + 1); }
+
+GlobalMemory unicodeBlock(const Text& text) {
+    const std::wstring wide = ansiToUtf16(text);
+    return globalBlock(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+}
+
+std::wstring ansiToUtf16(const Text& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    if (units <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), units);
+    return wide;
+}
+
+// A copy of the user's own: text only, none of the markers that keep scans
+// out of the clipboard history.
+bool setClipboardText(HWND owner, const Text& text) {
+    GlobalMemory ansi = ansiBlock(text), unicode = unicodeBlock(text);
+    if (!ansi || !unicode) return false;
+    ClipboardSession clipboard(owner);
+    if (!clipboard || !EmptyClipboard()) return false;
+    // Once taken, a block is the system's.
+    const bool taken = SetClipboardData(CF_TEXT, ansi.get()) != nullptr;
+    if (taken) ansi.release();
+    if (SetClipboardData(CF_UNICODETEXT, unicode.get())) unicode.release();
+    return taken;
 }

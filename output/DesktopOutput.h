@@ -1,22 +1,37 @@
 #pragma once
-// Keystrokes into whatever window has the keyboard focus, and the clipboard.
-#include <cstdint>
+// The clipboard, as the history list's copy and the scan path use it.
+#include <string>
 
-#include "../app/ScanPorts.h"
 #include "../base/Text.h"
+#include "../base/WinHandles.h"
 
-// Presses vk1 (always), then vk2 and vk3 where nonzero, then releases them
-// in the same order: the first key pressed is the first released.
-void pressKeys(uint8_t vk1, uint8_t vk2 = 0, uint8_t vk3 = 0);
+// Replaces the clipboard with text as CF_TEXT (exactly its bytes and a zero)
+// and CF_UNICODETEXT, with owner as the clipboard's owner.  False when the
+// clipboard could not be opened (another program holds it; the old content
+// stays), or the data was not allocated or not taken.
+bool setClipboardText(HWND owner, const Text& text);
 
-// Replaces the clipboard with text as CF_TEXT only, in a block of exactly
-// size + 1 bytes.  False when the clipboard could not be opened (another
-// program holds it; the old content stays) or the block not allocated.
-bool setClipboardText(const Text& text);
+// The text in the ANSI code page as UTF-16, with its terminating zero.  Put
+// beside CF_TEXT so that Windows does not convert with the keyboard layout's
+// code page, which turns Chinese into mojibake under an English layout.
+std::wstring ansiToUtf16(const Text& text);
 
-// The two as the scan path sees them.
-class Win32DesktopOutput final : public DesktopOutput {
+// A global memory block holding bytes (size bytes, then none added).
+GlobalMemory globalBlock(const void* bytes, std::size_t size);
+GlobalMemory ansiBlock(const Text& text);      // CF_TEXT: the bytes and a zero
+GlobalMemory unicodeBlock(const Text& text);   // CF_UNICODETEXT
+
+// Holds the clipboard open for one operation; always closed on the way out.
+class ClipboardSession {
 public:
-    bool setClipboardText(const Text& text) override { return ::setClipboardText(text); }
-    void pressKeys(uint8_t vk1, uint8_t vk2, uint8_t vk3) override { ::pressKeys(vk1, vk2, vk3); }
+    explicit ClipboardSession(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+    ClipboardSession(const ClipboardSession&) = delete;
+    ClipboardSession& operator=(const ClipboardSession&) = delete;
+    ~ClipboardSession() {
+        if (open_) CloseClipboard();
+    }
+    explicit operator bool() const { return open_; }
+
+private:
+    bool open_;
 };

@@ -150,6 +150,7 @@ void MainWindow::createControls() {
     服务器1 = std::make_unique<TcpListener>(ScanPort);
     服务器2 = std::make_unique<TcpListener>(DrainPort);
     trayIcon_ = std::make_unique<TrayIcon>(window_);
+    typing_ = std::make_unique<DesktopTyping>(window_, static_cast<DeliveryOutcomes&>(*this));
 }
 
 // Every event that has a handler, in one place.  服务器2 has none: it only drains.
@@ -158,16 +159,16 @@ void MainWindow::bindHandlers() {
         .onClientEntered = [this](const Text& address) { onClientEntered(address); },
         .onDataArrived =
             [this](std::string_view bytes, const Text&) {
-                Win32DesktopOutput desktop;
-                handleArrival(state_, *this, desktop, bytes.data(), bytes.size());
+                handleArrival(state_, *this, typing_->output(), bytes.data(), bytes.size());
             },
         .onClientLeft = nullptr,
     });
     标签9->onLeftButtonDown([this] { showHelp(); });
     // In the window procedure: the tick of 时钟1 (handleTick), the double-click
     // on 列表框1 (copyHistoryEntry), the close request and shut-down query
-    // (confirmClose), moves (minimiseToTray), the tray entry (restoreFromTray)
-    // and the destruction (removal of the tray entry).
+    // (confirmClose), moves (minimiseToTray), the tray entry (restoreFromTray),
+    // the clipboard's requests and the delivery's timer (typing_), and the
+    // destruction (removal of the tray entry).
 }
 
 bool MainWindow::preTranslate(MSG& msg) {
@@ -207,7 +208,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayCallbackMessage: restoreFromTray(lParam); return 0;
     case WM_TIMER:
         if (wParam == SuppressionTimerId) handleTick(state_, *this);
+        if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         return 0;
+    case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
+    case WM_RENDERFORMAT: typing_->onRenderFormat(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: typing_->onRenderAllFormats(); return 0;
+    case WM_DESTROYCLIPBOARD: typing_->onDestroyClipboard(); return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == HistoryListId && HIWORD(wParam) == LBN_DBLCLK) copyHistoryEntry();
         return 0;
@@ -234,6 +240,8 @@ void MainWindow::onDestroyed() {
     服务器1.reset();
     服务器2.reset();
     trayIcon_.reset();
+    typing_.reset();
+    failureTip_.reset();
     captions_.clear();
     标签IP.reset();
     标签客户端.reset();
@@ -279,10 +287,24 @@ void MainWindow::copyHistoryEntry() {
         entry.resize(static_cast<std::size_t>(
             SendMessageA(列表框1, LB_GETTEXT, index, reinterpret_cast<LPARAM>(entry.data()))));
     }
-    if (setClipboardText(entry)) 标签6->setCaption(Text(CopySucceeded));
+    if (setClipboardText(window_, entry)) 标签6->setCaption(Text(CopySucceeded));
 }
 
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
+
+void MainWindow::typed(const Text&) {
+    if (标签6->caption() == PasteFailed) 标签6->setCaption("");
+}
+
+// The code is listed already: the user can copy it from the history.
+void MainWindow::notTyped(const Text&, NotTyped why) {
+    标签6->setCaption(Text(PasteFailed));
+    MessageBeep(MB_ICONHAND);
+    if (why == NotTyped::Elevated && !failureTip_) {
+        failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
+        failureTip_->setText(Text(ElevatedTargetNotice));
+    }
+}
 
 void MainWindow::onClientEntered(const Text& clientAddress) { 标签客户端->setCaption(clientAddress); }
 

@@ -12,10 +12,15 @@
 #include "../base/WinHandles.h"
 #include "../config/ConfigFile.h"
 #include "../net/TcpListener.h"
+#include "../output/DesktopTyping.h"
 #include "Label.h"
+#include "Tooltip.h"
 #include "TrayIcon.h"
 
-class MainWindow final : private ScanControls, private StartupControls, private TimerDriver {
+class MainWindow final : private ScanControls,
+                         private StartupControls,
+                         private TimerDriver,
+                         private DeliveryOutcomes {
 public:
     // Builds the window with event delivery suspended, runs the start-up
     // initialisation, then shows it.  Null when the window cannot be created.
@@ -62,6 +67,9 @@ private:
     // TimerDriver
     void start(int32_t milliseconds) override;
     void stop() override;
+    // DeliveryOutcomes
+    void typed(const Text& code) override;
+    void notTyped(const Text& code, NotTyped why) override;
 
     AppState& state_;
     HWND helpOwner_;
@@ -77,4 +85,6 @@ private:
     TimerControl 时钟1{*this};
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
     std::unique_ptr<TrayIcon> trayIcon_;
+    std::unique_ptr<DesktopTyping> typing_;
+    std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
 };

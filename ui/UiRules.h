@@ -9,6 +9,12 @@ inline constexpr std::string_view MainWindowTitle = "Wenlo扫描枪-第三方PC�
 inline constexpr std::string_view CloseQuestion = "你确定要退出？";
 inline constexpr std::string_view CloseQuestionTitle = "提示";
 inline constexpr std::string_view CopySucceeded = "复制成功！";
+// 标签6 while the last scan could not be typed.
+inline constexpr std::string_view PasteFailed = "粘贴失败！";
+// Told once a run, over 标签6, when a scan met a window of higher integrity.
+inline constexpr std::string_view ElevatedTargetNotice =
+    "条码没有输入：前面的窗口以管理员身份运行，Windows 不允许普通程序向它输入。"
+    "请右键单击本程序，选择“以管理员身份运行”，再扫描。";
 
 // The help panel's text: 13 lines joined by CR LF, starting with a line break.
 inline constexpr std::string_view HelpText =

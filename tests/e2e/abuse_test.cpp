@@ -27,6 +27,8 @@ protected:
         ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(DrainPort); }, 20000));
         started = std::make_unique<Program>();
         ASSERT_TRUE(program().started());
+        // Scans are typed only into another program's window.
+        ASSERT_TRUE(target.takeFocus());
         ASSERT_TRUE(program().scanUntilListed("WARM-UP"));
         baseline = program().stats();
     }
@@ -36,7 +38,7 @@ protected:
     void expectRecovered(SIZE_T historyBytes = 0) {
         ASSERT_TRUE(program().scanUntilListed("FRESH-0042[ScannerGunSplitter]tail"));
         EXPECT_EQ(program().history().back(), L"FRESH-0042");
-        EXPECT_EQ(clipboardText(), "FRESH-0042");
+        EXPECT_TRUE(waitUntil([] { return clipboardText() == "FRESH-0042"; })) << clipboardText();
         const ProcessStats now = program().stats();
         EXPECT_LE(now.privateBytes, baseline.privateBytes + PrivateBytesSlack + historyBytes)
             << "private bytes grew from " << baseline.privateBytes << " to " << now.privateBytes;
@@ -45,6 +47,7 @@ protected:
     }
 
     std::unique_ptr<Program> started;
+    FocusedEdit target;
     ProcessStats baseline;
 };
 

@@ -18,13 +18,12 @@ public:
     Text listed;
 };
 
-class Desktop final : public DesktopOutput {
+class Desktop final : public ScanOutput {
 public:
-    bool setClipboardText(const Text& text) override {
-        clipboard = text;
-        return true;
+    void deliver(ScanJob job) override {
+        clipboard = job.code;
+        presses += 1 + static_cast<long>(job.keysAfter.size());
     }
-    void pressKeys(uint8_t, uint8_t, uint8_t) override { ++presses; }
     Text clipboard;
     long presses = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "app/ScanHandler.h"
 #include "app/TimerControl.h"
+#include "output/KeySequence.h"
 
 namespace {
 
@@ -47,20 +48,15 @@ private:
     bool running_ = false;
 };
 
-class RecordingDesktop final : public DesktopOutput {
+class RecordingDesktop final : public ScanOutput {
 public:
     std::vector<Text> clipboard;
-    std::string keys;  // one letter a chord: P paste, E enter, T tab
+    std::string keys;  // one letter a press: P paste, E enter, T tab
 
-    bool setClipboardText(const Text& text) override {
-        clipboard.push_back(text);
-        return true;
-    }
-    void pressKeys(uint8_t vk1, uint8_t vk2, uint8_t vk3) override {
-        if (vk1 == vk::Control && vk2 == vk::V && vk3 == 0) keys += 'P';
-        else if (vk1 == vk::Enter && !vk2 && !vk3) keys += 'E';
-        else if (vk1 == vk::Tab && !vk2 && !vk3) keys += 'T';
-        else keys += '?';
+    void deliver(ScanJob job) override {
+        clipboard.push_back(job.code);
+        keys += 'P';
+        for (const uint8_t key : job.keysAfter) keys += key == vk::Enter ? 'E' : key == vk::Tab ? 'T' : '?';
     }
 };
 

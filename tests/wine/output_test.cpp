@@ -1,42 +1,67 @@
-// The real clipboard and real keystrokes, observed by windows of the test's own.
+// The clipboard and the scan path's Win32 side, observed in-process.  Typing
+// into windows is tested with the real program (tests/e2e): a scan is never
+// typed into a window of the process that sends it.
 #include <gtest/gtest.h>
 
-#include "app/ScanHandler.h"
 #include "output/DesktopOutput.h"
+#include "output/DesktopTyping.h"
 #include "tests/support/WineTestSupport.h"
 
 namespace {
 
-std::size_t clipboardBlockSize() {
+std::size_t clipboardBlockSize(UINT format) {
     std::size_t size = 0;
     if (OpenClipboard(nullptr)) {
-        if (const HANDLE data = GetClipboardData(CF_TEXT)) size = GlobalSize(data);
+        if (const HANDLE data = GetClipboardData(format)) size = GlobalSize(data);
         CloseClipboard();
     }
     return size;
 }
 
+std::wstring clipboardUnicode() {
+    std::wstring text;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = chars;
+                GlobalUnlock(data);
+            }
+        CloseClipboard();
+    }
+    return text;
+}
+
 struct ClipboardCase {
     const char* name;
     std::string text;
+    std::wstring unicode;  // what the ANSI code page (936) makes of it
+};
+void PrintTo(const ClipboardCase& c, std::ostream* out) { *out << c.name; }
+
+class ClipboardText : public testing::TestWithParam<ClipboardCase> {
+protected:
+    WindowHandle owner{CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)};
 };
 
-class ClipboardText : public testing::TestWithParam<ClipboardCase> {};
-
-TEST_P(ClipboardText, HoldsTheBytesUnchangedInABlockOfSizePlusOne) {
-    const std::string& text = GetParam().text;
-    ASSERT_TRUE(setClipboardText(text));
+TEST_P(ClipboardText, HoldsTheBytesUnchangedAndTheirUnicodeForm) {
+    const ClipboardCase& c = GetParam();
+    EXPECT_EQ(ansiToUtf16(c.text), c.unicode);
+    ASSERT_TRUE(setClipboardText(owner.get(), c.text));
     bool available = false;
-    EXPECT_EQ(clipboardText(&available), text);
+    EXPECT_EQ(clipboardText(&available), c.text);
     EXPECT_TRUE(available);
-    EXPECT_EQ(clipboardBlockSize(), text.size() + 1);
+    EXPECT_EQ(clipboardBlockSize(CF_TEXT), c.text.size() + 1);
+    EXPECT_TRUE(clipboardUnicode() == c.unicode);
+    // The user's own copy: no marker that keeps it out of the history.
+    EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormatA("ExcludeClipboardContentFromMonitorProcessing")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClipboardText, testing::Values(
-    ClipboardCase{"empty", ""},
-    ClipboardCase{"digits", "6901234567892"},
-    ClipboardCase{"double_byte", "条码\xA3\xB1\x95\x5C"},
-    ClipboardCase{"long", std::string(100000, 'x')}),
+    ClipboardCase{"empty", "", L""},
+    ClipboardCase{"digits", "6901234567892", L"6901234567892"},
+    ClipboardCase{"double_byte", "条码\xA3\xB1\x95\x5C", L"\x6761\x7801\xFF11\x661E"},
+    ClipboardCase{"control_characters", "\x1D" "01\x04", L"\x1D" L"01\x04"},
+    ClipboardCase{"long", std::string(100000, 'x'), std::wstring(100000, L'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another thread holds the clipboard open, as another program would.
@@ -73,62 +98,38 @@ private:
 };
 
 TEST(ClipboardHeldElsewhere, GivesFalseAndKeepsTheOldContent) {
-    ASSERT_TRUE(setClipboardText("before"));
+    const WindowHandle owner(CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(setClipboardText(owner.get(), "before"));
     {
         ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
-        EXPECT_FALSE(setClipboardText("after"));
+        EXPECT_FALSE(setClipboardText(owner.get(), "after"));
     }
     EXPECT_EQ(clipboardText(), "before");
 }
 
-TEST(PressKeys, ReleasesInTheOrderOfPressing) {
-    std::vector<std::string> events;  // "down 17", "up 86", ...
-    KeyWindow recorder([&](UINT message, WPARAM key) {
-        events.push_back((message == WM_KEYDOWN ? "down " : "up ") + std::to_string(key));
-    });
-    ASSERT_TRUE(recorder.takeFocus());
-    struct Case {
-        uint8_t vk1, vk2, vk3;
-        std::vector<std::string> events;
-    };
-    const Case cases[] = {
-        {17, 86, 0, {"down 17", "down 86", "up 17", "up 86"}},
-        {13, 0, 0, {"down 13", "up 13"}},
-        {9, 0, 0, {"down 9", "up 9"}},
-        {17, 0, 86, {"down 17", "down 86", "up 17", "up 86"}},
-    };
-    for (const Case& c : cases) {
-        events.clear();
-        pressKeys(c.vk1, c.vk2, c.vk3);
-        EXPECT_TRUE(waitUntil([&] { return events.size() >= c.events.size(); }));
-        pumpMessages();
-        EXPECT_EQ(events, c.events);
-    }
-}
-
-class FixedControls final : public ScanControls {
+// The outcomes, as the main window would show them.
+class Outcomes final : public DeliveryOutcomes {
 public:
-    Text repeatCountText() override { return "2"; }
-    bool enterChecked() override { return true; }
-    bool tabChecked() override { return false; }
-    void addHistory(const Text& code) override { history.push_back(code); }
-    void setTimerPeriod(int32_t) override {}
-    std::vector<Text> history;
+    void typed(const Text& code) override { log += "typed " + code + ";"; }
+    void notTyped(const Text& code, NotTyped why) override {
+        log += "not typed " + code + " " + std::to_string(static_cast<int>(why)) + ";";
+    }
+    std::string log;
 };
 
-TEST(WholeScan, IsPastedAndEnteredIntoTheFocusedEdit) {
-    setClipboardText("stale");
-    FocusedEdit target;
-    ASSERT_TRUE(target.takeFocus());
-    AppState state;
-    FixedControls controls;
-    Win32DesktopOutput desktop;
-    const std::string arrival = "6901234567892[ScannerGunSplitter]ignored";
-    handleArrival(state, controls, desktop, arrival.data(), arrival.size());
-    EXPECT_TRUE(waitUntil([&] { return target.text() == "6901234567892\r\n\r\n"; })) << target.text();
-    EXPECT_EQ(clipboardText(), "6901234567892");
-    EXPECT_EQ(controls.history, std::vector<Text>{"6901234567892"});
+TEST(DesktopTyping, RefusesAWindowOfItsOwnProcessAndLeavesTheClipboardAlone) {
+    const WindowHandle owner(CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(setClipboardText(owner.get(), "before"));
+    FocusedEdit own;
+    ASSERT_TRUE(own.takeFocus());
+    Outcomes outcomes;
+    DesktopTyping typing(owner.get(), outcomes);
+    typing.output().deliver({"6901234567892", {0x0D}});
+    EXPECT_EQ(outcomes.log, "not typed 6901234567892 " + std::to_string(static_cast<int>(NotTyped::NoTarget)) + ";");
+    pumpMessages();
+    EXPECT_EQ(own.text(), "");
+    EXPECT_EQ(clipboardText(), "before");
 }
 
 }  // namespace

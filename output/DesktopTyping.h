@@ -1,0 +1,58 @@
+#pragma once
+// The Win32 side of the scan path: delayed rendering on the clipboard, one
+// SendInput per scan, the held modifiers, and the checks of the window in
+// front.  The owner window is the clipboard's owner; it passes on the
+// clipboard messages, the timer and the resume message below.
+#include "../base/WinHandles.h"
+#include "ScanDelivery.h"
+#include "TargetCheck.h"
+
+class DesktopTyping final : private DeliveryDesktop, private ProcessQueries {
+public:
+    static constexpr UINT_PTR TimerId = 2;
+    static constexpr UINT ResumeMessage = WM_APP + 0x66;
+
+    DesktopTyping(HWND owner, DeliveryOutcomes& outcomes);
+    ~DesktopTyping();
+    DesktopTyping(const DesktopTyping&) = delete;
+    DesktopTyping& operator=(const DesktopTyping&) = delete;
+
+    ScanOutput& output() { return delivery_; }
+
+    void onRenderFormat(UINT format);  // WM_RENDERFORMAT
+    void onRenderAllFormats();         // WM_RENDERALLFORMATS, at exit
+    void onDestroyClipboard();         // WM_DESTROYCLIPBOARD
+    void onTimer() { delivery_.onTimer(); }
+    void onResume() { delivery_.onResume(); }
+
+private:
+    // The data of the scan on offer, prepared before the offer is made so
+    // that a render request is answered without delay.
+    struct Offer {
+        GlobalMemory ansi, unicode;
+        void clear() { *this = {}; }
+    };
+
+    // DeliveryDesktop
+    uint64_t nowMs() override { return GetTickCount64(); }
+    TargetVerdict checkTarget() override { return target_.check(); }
+    Placement placeOnClipboard(const Text& code) override;
+    void takeOffClipboard() override;
+    HeldModifiers heldModifiers() override;
+    uint16_t scanCodeOf(uint8_t vk) override;
+    std::size_t sendInput(const std::vector<KeyEvent>& events) override;
+    void wakeAfter(uint32_t ms) override;
+    void wakeSoon() override { PostMessageA(owner_, ResumeMessage, 0, 0); }
+    // ProcessQueries
+    Foreground foreground() override;
+    uint32_t ownProcessId() override { return GetCurrentProcessId(); }
+    std::optional<uint32_t> integrityLevel(uint32_t processId) override;
+
+    bool render(UINT format);
+    bool setMarkers();
+
+    HWND owner_;
+    ScanDelivery delivery_;
+    TargetCheck target_;
+    Offer offer_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The input events of one scan, in the order one SendInput inserts them.
+// Free of the platform: the virtual keys are Windows', the scan codes come
+// from whoever maps them.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct KeyEvent {
+    uint8_t vk;
+    uint16_t scanCode;
+    bool up = false;
+    bool extended = false;  // right-hand Ctrl and Alt, the Windows keys
+    bool operator==(const KeyEvent&) const = default;
+};
+
+namespace vk {
+inline constexpr uint8_t Tab = 0x09;
+inline constexpr uint8_t Enter = 0x0D;
+inline constexpr uint8_t Control = 0x11;
+inline constexpr uint8_t V = 0x56;
+inline constexpr uint8_t LeftWin = 0x5B, RightWin = 0x5C;
+inline constexpr uint8_t LeftShift = 0xA0, RightShift = 0xA1;
+inline constexpr uint8_t LeftControl = 0xA2, RightControl = 0xA3;
+inline constexpr uint8_t LeftAlt = 0xA4, RightAlt = 0xA5;
+// Unassigned: tapped between a held Alt or Windows key and its release, so
+// that the release opens neither the target's menu bar nor the Start menu.
+inline constexpr uint8_t Mask = 0xE8;
+}  // namespace vk
+
+// The modifier keys, in the order they are released and pressed again.
+inline constexpr uint8_t ModifierKeys[] = {vk::LeftShift,   vk::RightShift, vk::LeftControl, vk::RightControl,
+                                           vk::LeftAlt,     vk::RightAlt,   vk::LeftWin,     vk::RightWin};
+
+// One bit per entry of ModifierKeys: the keys the user holds down.
+using HeldModifiers = uint32_t;
+HeldModifiers modifierBit(uint8_t modifierVk);
+
+using ScanCodeOf = std::function<uint16_t(uint8_t vk)>;
+
+// The held modifiers released, the paste chord (Ctrl down, V down, Ctrl up,
+// V up), each key of keysAfter pressed and released, and the held modifiers
+// pressed again: the scan is typed exactly, whatever the user holds.
+std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
+                                    const ScanCodeOf& scanCodeOf);

@@ -1,0 +1,113 @@
+#include "ScanDelivery.h"
+
+#include <utility>
+
+namespace {
+
+std::optional<NotTyped> refusal(TargetVerdict verdict) {
+    switch (verdict) {
+    case TargetVerdict::Typeable: return std::nullopt;
+    case TargetVerdict::Elevated: return NotTyped::Elevated;
+    case TargetVerdict::NoTarget:
+    case TargetVerdict::OwnWindow: break;
+    }
+    return NotTyped::NoTarget;
+}
+
+}  // namespace
+
+void ScanDelivery::deliver(ScanJob job) {
+    if (waiting_.size() >= MaxWaiting) {
+        outcomes_.notTyped(job.code, NotTyped::QueueFull);
+        return;
+    }
+    waiting_.push_back(std::move(job));
+    pump();
+}
+
+void ScanDelivery::pump() {
+    while (stage_ == Stage::Ready && (current_ || !waiting_.empty())) {
+        if (!current_) {
+            current_ = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        if (!attempt()) return;
+    }
+}
+
+bool ScanDelivery::attempt() {
+    if (const auto refused = refusal(desktop_.checkTarget())) {
+        finish(refused);
+        return true;
+    }
+    switch (desktop_.placeOnClipboard(current_->code)) {
+    case Placement::Busy:
+        if (stage_ != Stage::Opening) {
+            stage_ = Stage::Opening;
+            deadline_ = desktop_.nowMs() + OpenTimeoutMs;
+        } else if (desktop_.nowMs() >= deadline_) {
+            finish(NotTyped::ClipboardBusy);
+            return true;
+        }
+        desktop_.wakeAfter(OpenRetryMs);
+        return false;
+    case Placement::Failed: finish(NotTyped::ClipboardFailed); return true;
+    case Placement::Placed: break;
+    }
+    const std::vector<KeyEvent> events = pasteSequence(
+        desktop_.heldModifiers(), current_->keysAfter, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
+    if (desktop_.sendInput(events) < events.size()) {
+        desktop_.takeOffClipboard();
+        finish(NotTyped::InputRefused);
+        return true;
+    }
+    stage_ = Stage::AwaitingRead;
+    deadline_ = desktop_.nowMs() + ReadTimeoutMs;
+    desktop_.wakeAfter(ReadTimeoutMs);
+    return false;
+}
+
+// The current scan is settled; the next one goes on when pump runs again.
+void ScanDelivery::finish(std::optional<NotTyped> failure) {
+    const Text code = std::move(current_->code);
+    current_.reset();
+    stage_ = Stage::Ready;
+    desktop_.wakeAfter(0);
+    if (failure)
+        outcomes_.notTyped(code, *failure);
+    else
+        outcomes_.typed(code);
+}
+
+// Called while the target waits for the rendered data, with the clipboard
+// open on its side: the next scan can only go on after this message.
+void ScanDelivery::onPasteRead() {
+    if (stage_ != Stage::AwaitingRead) return;
+    finish(std::nullopt);
+    if (!waiting_.empty()) desktop_.wakeSoon();
+}
+
+void ScanDelivery::onClipboardTaken() {
+    if (stage_ != Stage::AwaitingRead) return;
+    finish(NotTyped::ClipboardTaken);
+    if (!waiting_.empty()) desktop_.wakeSoon();
+}
+
+void ScanDelivery::onTimer() {
+    switch (stage_) {
+    case Stage::Ready: desktop_.wakeAfter(0); return;
+    case Stage::Opening:
+        if (attempt()) pump();
+        return;
+    case Stage::AwaitingRead:
+        if (desktop_.nowMs() < deadline_) {
+            desktop_.wakeAfter(static_cast<uint32_t>(deadline_ - desktop_.nowMs()));
+            return;
+        }
+        stage_ = Stage::Ready;  // taking it off empties the clipboard: not a theft
+        desktop_.takeOffClipboard();
+        finish(NotTyped::NeverRead);
+        pump();
+        return;
+    }
+}

@@ -1,0 +1,321 @@
+// The scan path's delivery rules: the events of one scan, the decision about
+// the window in front, and the queue of scans waiting for the clipboard,
+// run against a fake desktop and a fake clock.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "output/KeySequence.h"
+#include "output/ScanDelivery.h"
+#include "output/TargetCheck.h"
+
+namespace {
+
+std::string nameOf(uint8_t key) {
+    static const std::map<uint8_t, std::string> names = {
+        {vk::Control, "Ctrl"},   {vk::V, "V"},        {vk::Enter, "Enter"},   {vk::Tab, "Tab"},
+        {vk::LeftShift, "LShift"}, {vk::RightShift, "RShift"}, {vk::LeftControl, "LCtrl"},
+        {vk::RightControl, "RCtrl"}, {vk::LeftAlt, "LAlt"}, {vk::RightAlt, "RAlt"},
+        {vk::LeftWin, "LWin"},   {vk::RightWin, "RWin"}, {vk::Mask, "Mask"}};
+    return names.at(key);
+}
+
+// "Ctrl+ V+ Ctrl- V-": + down, - up, * on an extended key.
+std::string describe(const std::vector<KeyEvent>& events) {
+    std::string text;
+    for (const KeyEvent& e : events) {
+        if (!text.empty()) text += ' ';
+        text += nameOf(e.vk) + (e.extended ? "*" : "") + (e.up ? "-" : "+");
+    }
+    return text;
+}
+
+uint16_t fakeScanCode(uint8_t key) { return static_cast<uint16_t>(0x100 + key); }
+
+TEST(PasteSequence, ReleasesHeldModifiersAroundTodaysEventsAndPressesThemAgain) {
+    struct Case {
+        const char* name;
+        HeldModifiers held;
+        std::vector<uint8_t> after;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"nothing held, Enter", 0, {vk::Enter}, "Ctrl+ V+ Ctrl- V- Enter+ Enter-"},
+        {"nothing held, two Tabs", 0, {vk::Tab, vk::Tab}, "Ctrl+ V+ Ctrl- V- Tab+ Tab- Tab+ Tab-"},
+        {"nothing held, no key after", 0, {}, "Ctrl+ V+ Ctrl- V-"},
+        {"left Shift", modifierBit(vk::LeftShift), {vk::Enter},
+         "LShift- Ctrl+ V+ Ctrl- V- Enter+ Enter- LShift+"},
+        {"right Ctrl is extended", modifierBit(vk::RightControl), {vk::Enter},
+         "RCtrl*- Ctrl+ V+ Ctrl- V- Enter+ Enter- RCtrl*+"},
+        {"Shift and Ctrl", modifierBit(vk::RightShift) | modifierBit(vk::LeftControl), {vk::Tab},
+         "RShift- LCtrl- Ctrl+ V+ Ctrl- V- Tab+ Tab- RShift+ LCtrl+"},
+        // A lone Alt or Windows key release would open the menu bar or Start.
+        {"left Alt is masked", modifierBit(vk::LeftAlt), {vk::Enter},
+         "Mask+ Mask- LAlt- Ctrl+ V+ Ctrl- V- Enter+ Enter- LAlt+"},
+        {"Windows key is masked", modifierBit(vk::LeftWin), {},
+         "Mask+ Mask- LWin*- Ctrl+ V+ Ctrl- V- LWin*+"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(pasteSequence(c.held, c.after, fakeScanCode)), c.events) << c.name;
+}
+
+TEST(PasteSequence, EveryEventCarriesItsKeysScanCode) {
+    for (const KeyEvent& e : pasteSequence(modifierBit(vk::RightAlt), {vk::Enter}, fakeScanCode))
+        EXPECT_EQ(e.scanCode, fakeScanCode(e.vk)) << nameOf(e.vk);
+}
+
+class FakeProcesses final : public ProcessQueries {
+public:
+    Foreground front{0x100, 42};
+    std::map<uint32_t, std::optional<uint32_t>> levels{{7, 0x2000}, {42, 0x2000}};
+    int integrityQueries = 0;
+
+    Foreground foreground() override { return front; }
+    uint32_t ownProcessId() override { return 7; }
+    std::optional<uint32_t> integrityLevel(uint32_t processId) override {
+        ++integrityQueries;
+        return levels[processId];
+    }
+};
+
+TEST(TargetCheck, DecidesByForegroundProcessAndIntegrity) {
+    struct Case {
+        const char* name;
+        Foreground front;
+        std::optional<uint32_t> own, target;
+        TargetVerdict verdict;
+    };
+    const Case cases[] = {
+        {"no window in front", {0, 0}, 0x2000, 0x2000, TargetVerdict::NoTarget},
+        {"a window of the program's own", {0x100, 7}, 0x2000, 0x2000, TargetVerdict::OwnWindow},
+        {"same level", {0x100, 42}, 0x2000, 0x2000, TargetVerdict::Typeable},
+        {"lower level", {0x100, 42}, 0x2000, 0x1000, TargetVerdict::Typeable},
+        {"administrator in front", {0x100, 42}, 0x2000, 0x3000, TargetVerdict::Elevated},
+        {"system in front", {0x100, 42}, 0x3000, 0x4000, TargetVerdict::Elevated},
+        {"target's level unknown: types", {0x100, 42}, 0x2000, std::nullopt, TargetVerdict::Typeable},
+        {"own level unknown: types", {0x100, 42}, std::nullopt, 0x3000, TargetVerdict::Typeable},
+    };
+    for (const Case& c : cases) {
+        FakeProcesses processes;
+        processes.front = c.front;
+        processes.levels = {{7, c.own}, {42, c.target}};
+        TargetCheck check(processes);
+        EXPECT_EQ(check.check(), c.verdict) << c.name;
+    }
+}
+
+TEST(TargetCheck, AsksOncePerForegroundWindowAndProcess) {
+    FakeProcesses processes;
+    TargetCheck check(processes);
+    check.check();
+    const int first = processes.integrityQueries;
+    EXPECT_EQ(first, 2);  // own level, target level
+    check.check();
+    EXPECT_EQ(processes.integrityQueries, first) << "same window: cached";
+    processes.front = {0x200, 42};
+    check.check();
+    EXPECT_EQ(processes.integrityQueries, first + 1) << "another window";
+    processes.front = {0x200, 43};  // the handle reused by another process
+    processes.levels[43] = 0x3000;
+    EXPECT_EQ(check.check(), TargetVerdict::Elevated);
+    EXPECT_EQ(processes.integrityQueries, first + 2);
+}
+
+// The clipboard, the keyboard and the timers of a desktop, on a fake clock.
+class FakeDesktop final : public DeliveryDesktop, public DeliveryOutcomes {
+public:
+    uint64_t now = 1000;
+    TargetVerdict verdict = TargetVerdict::Typeable;
+    uint64_t busyUntil = 0;  // another program holds the clipboard until then
+    bool refuseData = false;
+    std::size_t insertLimit = SIZE_MAX;
+    std::vector<Text> placed;  // every offer, in order
+    int takenOff = 0;
+    std::vector<std::string> outcomes;
+    std::optional<uint64_t> wakeAt;
+    bool resumeQueued = false;
+    ScanDelivery delivery{*this, *this};
+
+    uint64_t nowMs() override { return now; }
+    TargetVerdict checkTarget() override { return verdict; }
+    Placement placeOnClipboard(const Text& code) override {
+        if (now < busyUntil) return Placement::Busy;
+        if (refuseData) return Placement::Failed;
+        placed.push_back(code);
+        return Placement::Placed;
+    }
+    void takeOffClipboard() override { ++takenOff; }
+    HeldModifiers heldModifiers() override { return 0; }
+    uint16_t scanCodeOf(uint8_t key) override { return key; }
+    std::size_t sendInput(const std::vector<KeyEvent>& events) override {
+        return std::min(events.size(), insertLimit);
+    }
+    void wakeAfter(uint32_t ms) override {
+        wakeAt = ms ? std::optional<uint64_t>(now + ms) : std::nullopt;
+    }
+    void wakeSoon() override { resumeQueued = true; }
+    void typed(const Text& code) override { outcomes.push_back("typed " + code); }
+    void notTyped(const Text& code, NotTyped why) override {
+        static const char* const reasons[] = {"no target", "elevated", "busy", "refused data", "input refused",
+                                              "never read", "taken", "queue full"};
+        outcomes.push_back("not typed " + code + ": " + reasons[static_cast<int>(why)]);
+    }
+
+    void deliver(const Text& code) { delivery.deliver({code, {vk::Enter}}); }
+    // Runs the posted resume and every timer due on the way.
+    void advance(uint64_t ms) {
+        const uint64_t until = now + ms;
+        for (;;) {
+            if (resumeQueued) {
+                resumeQueued = false;
+                delivery.onResume();
+            } else if (wakeAt && *wakeAt <= until) {
+                now = std::max(now, *wakeAt);
+                wakeAt.reset();
+                delivery.onTimer();
+            } else {
+                break;
+            }
+        }
+        now = until;
+    }
+    // The target pastes: it reads the offer.
+    void read() {
+        delivery.onPasteRead();
+        advance(0);
+    }
+};
+
+using Outcomes = std::vector<std::string>;
+
+TEST(ScanDelivery, AScanIsOfferedTypedAndDoneWhenTheTargetReadsIt) {
+    FakeDesktop desktop;
+    desktop.deliver("Z");
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"Z"});
+    EXPECT_TRUE(desktop.outcomes.empty()) << "typed only once the paste is read";
+    desktop.read();
+    EXPECT_EQ(desktop.outcomes, Outcomes{"typed Z"});
+    EXPECT_TRUE(desktop.delivery.idle());
+    EXPECT_FALSE(desktop.wakeAt) << "idle, no timer runs";
+}
+
+TEST(ScanDelivery, ScansForASlowTargetWaitAndGoInOrderOnceEach) {
+    FakeDesktop desktop;
+    desktop.deliver("Z");
+    desktop.advance(400);
+    desktop.deliver("A");
+    desktop.advance(400);
+    desktop.deliver("B");
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"Z"}) << "the clipboard is kept until Z is read";
+    EXPECT_EQ(desktop.delivery.waiting(), 2u);
+    desktop.advance(200);
+    desktop.read();
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"Z", "A"}));
+    desktop.advance(1000);
+    desktop.read();
+    desktop.advance(1000);
+    desktop.read();
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"Z", "A", "B"}));
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed Z", "typed A", "typed B"}));
+}
+
+TEST(ScanDelivery, APasteNeverReadIsTakenBackAfterTenSecondsAndTheNextGoesOn) {
+    FakeDesktop desktop;
+    desktop.deliver("LOST");
+    desktop.deliver("NEXT");
+    desktop.advance(ScanDelivery::ReadTimeoutMs - 1);
+    EXPECT_TRUE(desktop.outcomes.empty());
+    desktop.advance(1);
+    EXPECT_EQ(desktop.takenOff, 1);
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed LOST: never read"});
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"LOST", "NEXT"}));
+    desktop.read();
+    EXPECT_EQ(desktop.outcomes.back(), "typed NEXT");
+}
+
+TEST(ScanDelivery, AClipboardHeldBrieflyIsRetriedAndOneHeldTooLongGivesUp) {
+    struct Case {
+        uint64_t heldFor;
+        Outcomes outcomes;
+    };
+    const Case cases[] = {
+        {100, {"typed C"}},
+        {ScanDelivery::OpenTimeoutMs - ScanDelivery::OpenRetryMs, {"typed C"}},
+        {2000, {"not typed C: busy"}},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.busyUntil = desktop.now + c.heldFor;
+        desktop.deliver("C");
+        desktop.advance(c.heldFor < ScanDelivery::OpenTimeoutMs ? c.heldFor : ScanDelivery::OpenTimeoutMs);
+        if (!desktop.placed.empty()) desktop.read();
+        EXPECT_EQ(desktop.outcomes, c.outcomes) << "held for " << c.heldFor;
+        EXPECT_TRUE(desktop.delivery.idle());
+    }
+}
+
+TEST(ScanDelivery, AGiveUpOnTheClipboardLetsTheNextScanTryAfresh) {
+    FakeDesktop desktop;
+    desktop.busyUntil = desktop.now + 2000;
+    desktop.deliver("FIRST");
+    desktop.deliver("SECOND");
+    desktop.advance(ScanDelivery::OpenTimeoutMs);
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed FIRST: busy"});
+    desktop.advance(ScanDelivery::OpenTimeoutMs);
+    EXPECT_EQ(desktop.outcomes.back(), "not typed SECOND: busy");
+    EXPECT_FALSE(desktop.wakeAt);
+}
+
+TEST(ScanDelivery, ScansThatCannotLandAreReportedWithTheirReason) {
+    struct Case {
+        const char* name;
+        void (*arrange)(FakeDesktop&);
+        std::string outcome;
+        int takenOff;
+    };
+    const Case cases[] = {
+        {"no window", [](FakeDesktop& d) { d.verdict = TargetVerdict::NoTarget; }, "not typed S: no target", 0},
+        {"own window", [](FakeDesktop& d) { d.verdict = TargetVerdict::OwnWindow; }, "not typed S: no target", 0},
+        {"administrator", [](FakeDesktop& d) { d.verdict = TargetVerdict::Elevated; }, "not typed S: elevated", 0},
+        {"data refused", [](FakeDesktop& d) { d.refuseData = true; }, "not typed S: refused data", 0},
+        {"no event inserted", [](FakeDesktop& d) { d.insertLimit = 0; }, "not typed S: input refused", 1},
+        {"some events inserted", [](FakeDesktop& d) { d.insertLimit = 3; }, "not typed S: input refused", 1},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        c.arrange(desktop);
+        desktop.deliver("S");
+        EXPECT_EQ(desktop.outcomes, Outcomes{c.outcome}) << c.name;
+        EXPECT_EQ(desktop.takenOff, c.takenOff) << c.name;
+        EXPECT_TRUE(desktop.delivery.idle()) << c.name;
+    }
+}
+
+TEST(ScanDelivery, AClipboardTakenByAnotherProgramBeforeThePasteIsNotTyped) {
+    FakeDesktop desktop;
+    desktop.deliver("ONE");
+    desktop.deliver("TWO");
+    desktop.delivery.onClipboardTaken();
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed ONE: taken"});
+    desktop.advance(0);
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"ONE", "TWO"}));
+    desktop.delivery.onClipboardTaken();  // after TWO's read: nothing to take
+    desktop.read();
+    EXPECT_EQ(desktop.outcomes.back(), "not typed TWO: taken");
+}
+
+TEST(ScanDelivery, AtMostAHundredScansWait) {
+    FakeDesktop desktop;
+    desktop.deliver("in flight");
+    for (std::size_t i = 0; i < ScanDelivery::MaxWaiting; ++i) desktop.deliver("waiting " + std::to_string(i));
+    EXPECT_TRUE(desktop.outcomes.empty());
+    desktop.deliver("one too many");
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed one too many: queue full"});
+    desktop.read();
+    desktop.deliver("room again");
+    EXPECT_EQ(desktop.outcomes.size(), 2u);
+    EXPECT_EQ(desktop.delivery.waiting(), ScanDelivery::MaxWaiting);
+}
+
+}  // namespace
