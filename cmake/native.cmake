@@ -63,6 +63,7 @@ add_wine_test(net net_tests.exe load)
 add_wine_test(output output_tests.exe desktop load)
 add_wine_test(program program_tests.exe desktop ports load)
 add_wine_test(abuse abuse_tests.exe desktop ports load)
+add_wine_test(delivery delivery_tests.exe desktop ports load)
 
 # The abuse suite also starts the program from a folder nobody may write to.
 set(READONLY_FOLDER ${CMAKE_BINARY_DIR}/readonly-folder)

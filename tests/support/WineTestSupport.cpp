@@ -213,6 +213,30 @@ std::string FocusedEdit::text() const { return windowText(edit_); }
 
 void FocusedEdit::clear() { SetWindowTextA(edit_, ""); }
 
+ClipboardHolder::ClipboardHolder()
+    : opened_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    thread_.reset(CreateThread(nullptr, 0, &ClipboardHolder::hold, this, 0, nullptr));
+    WaitForSingleObject(opened_.get(), 10000);
+}
+
+void ClipboardHolder::release() {
+    if (!thread_) return;
+    SetEvent(release_.get());
+    WaitForSingleObject(thread_.get(), 10000);
+    thread_.reset();
+}
+
+DWORD WINAPI ClipboardHolder::hold(void* self) {
+    auto* holder = static_cast<ClipboardHolder*>(self);
+    const HWND owner = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    holder->held_ = OpenClipboard(owner) != FALSE;
+    SetEvent(holder->opened_.get());
+    WaitForSingleObject(holder->release_.get(), 30000);
+    if (holder->held_) CloseClipboard();
+    DestroyWindow(owner);
+    return 0;
+}
+
 std::wstring toWide(std::string_view gbk) {
     if (gbk.empty()) return {};
     std::wstring wide(gbk.size(), L'\0');

@@ -104,5 +104,22 @@ private:
     HWND edit_ = nullptr;
 };
 
+// Another thread holds the clipboard open, as another program would, until
+// released or destroyed.
+class ClipboardHolder {
+public:
+    ClipboardHolder();
+    ~ClipboardHolder() { release(); }
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+    bool held() const { return held_; }
+    void release();
+
+private:
+    static DWORD WINAPI hold(void* self);
+    KernelHandle opened_, release_, thread_;
+    bool held_ = false;
+};
+
 std::wstring toWide(std::string_view gbk);
 std::string clipboardText(bool* available = nullptr);

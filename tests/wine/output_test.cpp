@@ -64,39 +64,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipboardText, testing::Values(
     ClipboardCase{"long", std::string(100000, 'x'), std::wstring(100000, L'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Another thread holds the clipboard open, as another program would.
-class ClipboardHolder {
-public:
-    ClipboardHolder() {
-        opened_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &ClipboardHolder::hold, this, 0, nullptr);
-        WaitForSingleObject(opened_, 10000);
-    }
-    ~ClipboardHolder() {
-        SetEvent(release_);
-        WaitForSingleObject(thread_, 10000);
-        CloseHandle(thread_);
-        CloseHandle(opened_);
-        CloseHandle(release_);
-    }
-    bool held() const { return held_; }
-
-private:
-    static DWORD WINAPI hold(void* self) {
-        auto* holder = static_cast<ClipboardHolder*>(self);
-        const HWND owner = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-        holder->held_ = OpenClipboard(owner) != FALSE;
-        SetEvent(holder->opened_);
-        WaitForSingleObject(holder->release_, 10000);
-        if (holder->held_) CloseClipboard();
-        DestroyWindow(owner);
-        return 0;
-    }
-    HANDLE opened_, release_, thread_;
-    bool held_ = false;
-};
-
 TEST(ClipboardHeldElsewhere, GivesFalseAndKeepsTheOldContent) {
     const WindowHandle owner(CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(setClipboardText(owner.get(), "before"));
