@@ -41,7 +41,7 @@ std::string binDirectory() {
 }
 
 struct Summary {
-    double median = 0, p99 = 0, low = 0, high = 0;
+    double median = 0, p90 = 0, p99 = 0, low = 0, high = 0;
 };
 
 Summary summarise(std::vector<double> values) {
@@ -49,6 +49,7 @@ Summary summarise(std::vector<double> values) {
     if (values.empty()) return s;
     std::sort(values.begin(), values.end());
     s.median = values[values.size() / 2];
+    s.p90 = values[std::min(values.size() - 1, values.size() * 90 / 100)];
     s.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
     s.low = values.front();
     s.high = values.back();
@@ -138,15 +139,19 @@ private:
     PROCESS_INFORMATION process_ = {};
 };
 
-// A focused window of the benchmark's own that notes when each Enter arrives.
+// A focused window of the benchmark's own that pastes at Ctrl+V, as a real
+// target does (a program that renders lazily waits for that read), and
+// notes when each Enter arrives.
 class EnterSink {
 public:
     bool takeFocus() { return window_.takeFocus(); }
     long enters = 0;
     double lastEnterAt = 0;
+    std::string lastPaste;
 
 private:
     KeyWindow window_{[this](UINT message, WPARAM key) {
+        if (message == WM_KEYDOWN && key == 'V' && GetKeyState(VK_CONTROL) < 0) lastPaste = clipboardText();
         if (message == WM_KEYDOWN && key == VK_RETURN) {
             lastEnterAt = nowMs();
             ++enters;
@@ -211,26 +216,39 @@ std::string spread(const Summary& s) {
 
 // --- the figures ---------------------------------------------------------
 
-Summary scanLatency(const std::string& exe, const std::string& arguments, int scans) {
-    Launched target(exe, arguments);
-    const HWND window = target.waitForWindow();
-    if (GetEnvironmentVariableA("BENCH_MINIMISED", nullptr, 0)) {
-        PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        waitUntil([&] { return !IsWindowVisible(window); });
-    }
+// The program, the floor and the floor that renders lazily, all running,
+// each scan sent to the next of them in turn, into one pasting window.
+struct Latencies {
+    Summary program, floor, lazyFloor;
+    int wrongPastes = 0;
+};
+
+Latencies scanLatencies(int scansEach) {
+    Launched program("WenloScanner.exe"), floor("floor.exe", "1301"), lazy("floor.exe", "1302 --lazy");
+    program.waitForWindow();
+    floor.waitForWindow();
+    lazy.waitForWindow();
     EnterSink sink;
     sink.takeFocus();
-    const auto phone = connectWhenListening(ScanPort);
-    std::vector<double> latencies;
-    for (int i = 0; i < scans; ++i) {
+    const int ports[] = {ScanPort, 1301, 1302};
+    std::unique_ptr<TestClient> phones[3];
+    for (int i = 0; i < 3; ++i) phones[i] = connectWhenListening(ports[i]);
+    std::vector<double> latencies[3];
+    Latencies result;
+    for (int i = 0; i < scansEach * 3; ++i) {
+        const int which = i % 3;
         const long before = sink.enters;
         const std::string code = "69012345" + std::to_string(10000 + i);
         const double sentAt = nowMs();
-        phone->sendAll(code);
-        if (waitUntil([&] { return sink.enters > before; }, 5000)) latencies.push_back(sink.lastEnterAt - sentAt);
-        pause(350);  // outside the suppression window
+        phones[which]->sendAll(code);
+        if (waitUntil([&] { return sink.enters > before; }, 5000)) latencies[which].push_back(sink.lastEnterAt - sentAt);
+        if (sink.lastPaste != code) ++result.wrongPastes;
+        pause(120);  // each program sees a scan every 360 ms: outside the suppression window
     }
-    return summarise(latencies);
+    result.program = summarise(latencies[0]);
+    result.floor = summarise(latencies[1]);
+    result.lazyFloor = summarise(latencies[2]);
+    return result;
 }
 
 double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes) {
@@ -416,19 +434,17 @@ int main(int argc, char** argv) {
 
     if (wanted("latency")) {
     std::fprintf(stderr, "scan latency\n");
-        const Summary latencyProgram = scanLatency(program, "", 200), latencyFloor = scanLatency(floor, "1223", 200);
-        report("scan latency, median", "ms", latencyProgram.median, latencyFloor.median,
-               "program " + spread(latencyProgram) + "; floor " + spread(latencyFloor));
-        report("scan latency, 99th percentile", "ms", latencyProgram.p99, latencyFloor.p99, "200 scans each");
-        // The same with the program's window hidden in the tray: no history
-        // list to repaint after each scan.
-        SetEnvironmentVariableA("BENCH_MINIMISED", "1");
-        const Summary latencyHidden = scanLatency(program, "", 200);
-        SetEnvironmentVariableA("BENCH_MINIMISED", nullptr);
-        report("scan latency, median, program hidden in the tray", "ms", latencyHidden.median, latencyFloor.median,
-               "program " + spread(latencyHidden));
-
-    
+        const Latencies l = scanLatencies(200);
+        report("scan latency, median", "ms", l.program.median, l.floor.median,
+               "program " + spread(l.program) + "; floor " + spread(l.floor));
+        report("scan latency, 90th percentile", "ms", l.program.p90, l.floor.p90, "200 scans each, interleaved");
+        report("scan latency, 99th percentile", "ms", l.program.p99, l.floor.p99, "");
+        report("scan latency, median, against the lazily rendering floor", "ms", l.program.median, l.lazyFloor.median,
+               "lazy floor " + spread(l.lazyFloor));
+        report("scan latency, 90th percentile, against the lazily rendering floor", "ms", l.program.p90,
+               l.lazyFloor.p90, "");
+        report("the render round trip alone: lazy floor / floor, median", "ms", l.lazyFloor.median, l.floor.median, "");
+        report("pastes that read another code than the scan's", "", l.wrongPastes, -1, "of 600 scans");
     }
 
     if (wanted("drain")) {

@@ -3,6 +3,8 @@
 // SendInput per scan, the held modifiers, and the checks of the window in
 // front.  The owner window is the clipboard's owner; it passes on the
 // clipboard messages, the timer and the resume message below.
+#include <array>
+
 #include "../base/WinHandles.h"
 #include "ScanDelivery.h"
 #include "TargetCheck.h"
@@ -49,10 +51,14 @@ private:
     std::optional<uint32_t> integrityLevel(uint32_t processId) override;
 
     bool render(UINT format);
+    bool offerDelayed(UINT format);
     bool setMarkers();
 
     HWND owner_;
     ScanDelivery delivery_;
     TargetCheck target_;
     Offer offer_;
+    UINT markerFormats_[3] = {};
+    HKL scanCodeLayout_ = nullptr;
+    std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped
 };
