@@ -16,7 +16,7 @@ bool setClipboardText(HWND owner, const Text& text);
 // code page, which turns Chinese into mojibake under an English layout.
 std::wstring ansiToUtf16(const Text& text);
 
-// A global memory block holding bytes (size bytes, then none added).
+// A movable global memory block holding a copy of size bytes.
 GlobalMemory globalBlock(const void* bytes, std::size_t size);
 GlobalMemory ansiBlock(const Text& text);      // CF_TEXT: the bytes and a zero
 GlobalMemory unicodeBlock(const Text& text);   // CF_UNICODETEXT

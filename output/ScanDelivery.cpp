@@ -81,15 +81,13 @@ void ScanDelivery::finish(std::optional<NotTyped> failure) {
 
 // Called while the target waits for the rendered data, with the clipboard
 // open on its side: the next scan can only go on after this message.
-void ScanDelivery::onPasteRead() {
-    if (stage_ != Stage::AwaitingRead) return;
-    finish(std::nullopt);
-    if (!waiting_.empty()) desktop_.wakeSoon();
-}
+void ScanDelivery::onPasteRead() { settleAwaited(std::nullopt); }
 
-void ScanDelivery::onClipboardTaken() {
+void ScanDelivery::onClipboardTaken() { settleAwaited(NotTyped::ClipboardTaken); }
+
+void ScanDelivery::settleAwaited(std::optional<NotTyped> failure) {
     if (stage_ != Stage::AwaitingRead) return;
-    finish(NotTyped::ClipboardTaken);
+    finish(failure);
     if (!waiting_.empty()) desktop_.wakeSoon();
 }
 

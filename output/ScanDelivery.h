@@ -87,6 +87,7 @@ private:
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
     void finish(std::optional<NotTyped> failure);
+    void settleAwaited(std::optional<NotTyped> failure);  // the scan whose read was awaited
 
     DeliveryDesktop& desktop_;
     DeliveryOutcomes& outcomes_;
