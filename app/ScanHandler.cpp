@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "../net/AddressText.h"
 #include "../output/KeySequence.h"
+#include "ScanLimits.h"
 #include "ScanRules.h"
 
 namespace {
@@ -21,24 +23,39 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
 
 }  // namespace
 
-void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, const char* bytes,
-                   std::size_t size) {
-    state.arrivalCount += 1;
-    if (state.arrivalCount == 1) {
-        state.lastText = decodeArrival(bytes, size);
-        state.lastPieces = splitFirstPiece(state.lastText, ScanSplitter);
-        // An empty text gives no piece: such an arrival is counted and arms the
-        // window, but nothing is pasted, keyed or listed.
-        if (!state.lastPieces.empty()) {
-            const Text& code = state.lastPieces.front();
-            output.deliver({code, keysAfterPaste(controls)});
-            controls.addHistory(code);
-        }
+void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, std::string_view bytes,
+                   const Text& clientAddress) {
+    const bool noWindowOpen = state.suppression.idle();
+    if (!state.suppression.admit(peerOf(clientAddress), controls.nowMs())) return;
+    // The timer runs while any window is open; it is only started here when
+    // it was idle, so that the windows already open keep their phase.
+    if (noWindowOpen) controls.setTimerPeriod(SuppressionWindows::PeriodMs);
+
+    const std::string_view text = decodedView(bytes);
+    // An empty text gives no piece: such an arrival opens the window, but
+    // nothing is pasted, keyed or listed.
+    if (text.empty()) {
+        state.lastText.clear();
+        state.lastPieces.clear();
+        return;
     }
-    controls.setTimerPeriod(SuppressionPeriodMs);
+    const std::string_view code = firstPiece(text, ScanSplitter);
+    if (code.size() > MaxCodeBytes) {
+        // Only the start of it is kept, anywhere.
+        state.lastText = listedStart(code);
+        state.lastPieces = {state.lastText};
+        output.refuse(state.lastText, NotTyped::TooLong);
+        controls.addHistory(state.lastText);
+        return;
+    }
+    state.lastText = Text(text);
+    state.lastPieces = {Text(code)};
+    output.deliver({state.lastPieces.front(), keysAfterPaste(controls)});
+    controls.addHistory(state.lastPieces.front());
 }
 
 void handleTick(AppState& state, ScanControls& controls) {
-    state.arrivalCount = 0;
-    controls.setTimerPeriod(0);
+    const int64_t now = controls.nowMs();
+    state.suppression.closeDue(now);
+    controls.setTimerPeriod(state.suppression.nextCloseIn(now));
 }

@@ -14,6 +14,7 @@ public:
     virtual bool tabChecked() = 0;             // 单选框T
     virtual void addHistory(const Text&) = 0;  // 列表框1
     virtual void setTimerPeriod(int32_t milliseconds) = 0;  // 时钟1
+    virtual int64_t nowMs() = 0;                            // the clock 时钟1 runs by
 protected:
     ~ScanControls() = default;
 };

@@ -47,17 +47,17 @@ int64_t truncateTo64(double value) {
 
 }  // namespace
 
+std::string_view decodedView(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+
 Text decodeArrival(const char* bytes, std::size_t size) {
-    const void* zero = size ? std::memchr(bytes, 0, size) : nullptr;
-    return Text(bytes, zero ? static_cast<const char*>(zero) - bytes : size);
+    return Text(decodedView(std::string_view(bytes, size)));
 }
 
-TextArray splitFirstPiece(std::string_view text, std::string_view separator) {
-    if (text.empty()) return {};
+std::string_view firstPiece(std::string_view text, std::string_view separator) {
     const std::size_t length = separator.size();
     std::size_t pos = 0;
     while (length > 0 && text.size() - pos >= length) {
-        if (text.compare(pos, length, separator) == 0) return {Text(text.substr(0, pos))};
+        if (text.compare(pos, length, separator) == 0) return text.substr(0, pos);
         if (isDoubleByteLead(static_cast<unsigned char>(text[pos]))) {
             if (pos + 1 >= text.size()) break;  // a lead byte right before the end
             pos += 2;
@@ -65,7 +65,12 @@ TextArray splitFirstPiece(std::string_view text, std::string_view separator) {
             pos += 1;
         }
     }
-    return {Text(text)};
+    return text;
+}
+
+TextArray splitFirstPiece(std::string_view text, std::string_view separator) {
+    if (text.empty()) return {};
+    return {Text(firstPiece(text, separator))};
 }
 
 Text mapFullWidth(std::string_view text) {

@@ -11,7 +11,7 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
         controls.checkEnter();
     else
         controls.checkTab();
-    state.arrivalCount = 0;
+    state.suppression.clear();
     state.localAddresses = localAddressList();
     if (!state.localAddresses.empty()) controls.setAddressCaption(state.localAddresses.front());
 }

@@ -15,7 +15,8 @@ add_library(winparts STATIC
   ui/Tooltip.cpp
   ui/TrayIcon.cpp
   ui/HelpWindow.cpp
-  ui/MainWindow.cpp)
+  ui/MainWindow.cpp
+  ui/MainWindowScans.cpp)
 target_link_libraries(winparts PUBLIC core ws2_32 user32 gdi32 shell32 comctl32 advapi32 kernel32)
 
 add_executable(wenlo-scanner WIN32 app/main.cpp ui/resources.rc)

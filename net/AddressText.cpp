@@ -12,6 +12,10 @@ Text clientAddressText(const Text& ipText, uint16_t port) {
     return ipText + ':' + std::to_string(port);
 }
 
+std::string_view peerOf(std::string_view clientAddress) {
+    return clientAddress.substr(0, clientAddress.rfind(':'));
+}
+
 TextArray addressesFromHostList(const char* const* list) {
     TextArray result;
     for (; list && *list && result.size() < MaxLocalAddresses; ++list) {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include <mstcpip.h>
+
 #include "../base/WindowClass.h"
 #include "AddressText.h"
 
@@ -17,6 +19,18 @@ constexpr char NotificationClass[] = "TcpListenerNotification";
 // stream drain as fast as a plain reader would, and a burst that has fully
 // arrived is taken whole because the read is sized to what is pending.
 constexpr std::size_t MinimumRead = 64 * 1024;
+
+// A peer that has sent nothing for a minute is probed every 10 s; one that
+// does not answer is dropped by the system, and the close path removes it.
+constexpr ULONG KeepAliveIdleMs = 60 * 1000;
+constexpr ULONG KeepAliveIntervalMs = 10 * 1000;
+
+void turnOnKeepAlive(SOCKET socket) {
+    tcp_keepalive settings = {1, KeepAliveIdleMs, KeepAliveIntervalMs};
+    DWORD returned = 0;
+    // Without it the connection still works; only a vanished peer lingers.
+    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &settings, sizeof settings, nullptr, 0, &returned, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -64,17 +78,18 @@ void TcpListener::closeSocket(SocketHandle& socket) {
 LRESULT CALLBACK TcpListener::notificationProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
     auto* self = windowOwner<TcpListener>(window);
-    if (self && self->listening()) {
-        if (message == AcceptMessage) {
+    if (!self || !self->listening() || (message != AcceptMessage && message != ClientMessage))
+        return DefWindowProcA(window, message, wParam, lParam);
+    // Nothing may unwind into the message loop; what failed to allocate is
+    // this one notification's work.
+    try {
+        if (message == AcceptMessage)
             self->onAcceptReady();
-            return 0;
-        }
-        if (message == ClientMessage) {
+        else
             self->onClientReady(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam));
-            return 0;
-        }
+    } catch (...) {
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return 0;
 }
 
 void TcpListener::onAcceptReady() {
@@ -84,16 +99,24 @@ void TcpListener::onAcceptReady() {
     if (!client) return;
     sockaddr_in address = {};
     int addressLength = sizeof address;
-    if (WSAAsyncSelect(client.get(), window_.get(), ClientMessage, FD_READ | FD_CLOSE) != 0 ||
-        getpeername(client.get(), reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
+    if (getpeername(client.get(), reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
         address.sin_family != AF_INET) {
-        closeSocket(client);  // registration failed: no entry, no event
+        closeSocket(client);  // no entry, no event
         return;
     }
+    const u_long peerIp = address.sin_addr.s_addr;
+    const auto held = std::count_if(clients_.begin(), clients_.end(),
+                                    [peerIp](const ClientEntry& c) { return c.peer == peerIp; });
+    if (static_cast<std::size_t>(held) >= MaxClientsPerAddress ||
+        WSAAsyncSelect(client.get(), window_.get(), ClientMessage, FD_READ | FD_CLOSE) != 0) {
+        closeSocket(client);  // no entry, no event
+        return;
+    }
+    turnOnKeepAlive(client.get());
     unsigned char ip[4];
     std::memcpy(ip, &address.sin_addr, sizeof ip);
     Text clientAddress = clientAddressText(ipv4Text(ip), ntohs(address.sin_port));
-    clients_.push_back({std::move(client), clientAddress});
+    clients_.push_back({std::move(client), clientAddress, peerIp});
     if (handlers_.onClientEntered) handlers_.onClientEntered(clientAddress);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A TCP listener on one fixed port on every local IPv4 interface.  It accepts
-// any number of clients, reads what they send and raises three events; it
-// never sends and never closes a registered client on its own.  Readiness
+// clients (up to a bound per address), reads what they send and raises three
+// events; it never sends and never closes a registered client on its own.
+// Accepted connections have keep-alive on, so a peer that vanished without a
+// word is found and leaves through the usual close.  Readiness
 // arrives as window messages (WSAAsyncSelect), so everything runs on the
 // window thread and no call waits for the network.
 #include <cstddef>
@@ -23,6 +25,9 @@ public:
         std::function<void(const Text& clientAddress)> onClientLeft;
     };
 
+    // One device may not hold more than this many connections at once.
+    static constexpr std::size_t MaxClientsPerAddress = 64;
+
     explicit TcpListener(int32_t port);
     ~TcpListener();
     TcpListener(const TcpListener&) = delete;
@@ -31,12 +36,15 @@ public:
     // Until handlers are bound, events are dropped.
     void bind(Handlers handlers) { handlers_ = std::move(handlers); }
     bool listening() const { return listenSocket_.get() != INVALID_SOCKET; }
+    // Tries again to listen, when the port could not be taken before.
+    bool retryListening() { return listening() || startListening(); }
     std::size_t clientCount() const { return clients_.size(); }
 
 private:
     struct ClientEntry {
         SocketHandle socket;
         Text address;
+        u_long peer;  // the IPv4 address, in network order
     };
 
     static LRESULT CALLBACK notificationProc(HWND, UINT, WPARAM, LPARAM);

@@ -17,18 +17,6 @@
 
 enum class Placement { Placed, Busy, Failed };
 
-// Why a scan was not typed.
-enum class NotTyped {
-    NoTarget,        // no window in front, or one of the program's own
-    Elevated,        // the window in front runs at a higher integrity level
-    ClipboardBusy,   // held open by another program for the whole retry time
-    ClipboardFailed, // opened, but the data was refused
-    InputRefused,    // SendInput inserted fewer events than it was given
-    NeverRead,       // the paste was not read in time
-    ClipboardTaken,  // another program replaced the clipboard before the paste
-    QueueFull,       // too many scans were already waiting
-};
-
 class DeliveryDesktop {
 public:
     virtual uint64_t nowMs() = 0;
@@ -72,6 +60,7 @@ public:
     ScanDelivery& operator=(const ScanDelivery&) = delete;
 
     void deliver(ScanJob job) override;
+    void refuse(const Text& code, NotTyped why) override { outcomes_.notTyped(code, why); }
     // The target asked for the offered text: the paste has been read.
     void onPasteRead();
     // Another program emptied the clipboard.

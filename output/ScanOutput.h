@@ -10,11 +10,27 @@ struct ScanJob {
     std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
 };
 
+// Why a scan was not typed.
+enum class NotTyped {
+    NoTarget,        // no window in front, or one of the program's own
+    Elevated,        // the window in front runs at a higher integrity level
+    ClipboardBusy,   // held open by another program for the whole retry time
+    ClipboardFailed, // opened, but the data was refused
+    InputRefused,    // SendInput inserted fewer events than it was given
+    NeverRead,       // the paste was not read in time
+    ClipboardTaken,  // another program replaced the clipboard before the paste
+    QueueFull,       // too many scans were already waiting
+    TooLong,         // no barcode is that long
+    NoMemory,        // the scan could not be held
+};
+
 class ScanOutput {
 public:
     // Types the scan into the window in front, now or once the scans before
     // it have been read; the outcome is reported when it is known.
     virtual void deliver(ScanJob job) = 0;
+    // A scan that is handled but must not be typed: only the outcome is reported.
+    virtual void refuse(const Text& code, NotTyped why) = 0;
 
 protected:
     ~ScanOutput() = default;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "../app/ScanHandler.h"
+#include "../app/ScanLimits.h"
 #include "../base/WindowClass.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
@@ -14,15 +15,19 @@ constexpr char MainClass[] = "WenloMainWindow";
 constexpr int WindowWidth = 399;
 constexpr int WindowHeight = 332;
 constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr UINT_PTR SuppressionTimerId = 1;
 constexpr int HistoryListId = 1001;  // clear of IDOK and IDCANCEL
-constexpr int32_t ScanPort = 1223;
-constexpr int32_t DrainPort = 1224;
 constexpr COLORREF Blue = RGB(0, 0, 255);
 constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr std::string_view SongTi = "宋体";
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
+
+// Sent to every top-level window when Explorer starts again: the entries of
+// the notification area are gone.
+UINT taskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
 HGDIOBJ guiFont() { return GetStockObject(DEFAULT_GUI_FONT); }
 
 ATOM registerMainClass() {
@@ -112,6 +117,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // onCreated: the start-up initialisation, before the window is first shown.
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
+    self->showPortStatus();
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     ShowWindow(self->window_, SW_SHOW);
     SetFocus(self->列表框1);
@@ -157,16 +163,16 @@ void MainWindow::createControls() {
 void MainWindow::bindHandlers() {
     服务器1->bind({
         .onClientEntered = [this](const Text& address) { onClientEntered(address); },
-        .onDataArrived =
-            [this](std::string_view bytes, const Text&) {
-                handleArrival(state_, *this, typing_->output(), bytes.data(), bytes.size());
-            },
-        .onClientLeft = nullptr,
+        .onDataArrived = [this](std::string_view bytes, const Text& address) { onScanData(bytes, address); },
+        .onClientLeft = [this](const Text& address) { onScanClientLeft(address); },
     });
     标签9->onLeftButtonDown([this] { showHelp(); });
-    // In the window procedure: the tick of 时钟1 (handleTick), the double-click
+    // In the window procedure: the tick of 时钟1 (handleTick) and of the
+    // gathering of long codes (onGatheringDue), the retry of a port that
+    // could not be listened on (retryListening), the double-click
     // on 列表框1 (copyHistoryEntry), the close request and shut-down query
-    // (confirmClose), moves (minimiseToTray), the tray entry (restoreFromTray),
+    // (confirmClose), moves (minimiseToTray), the tray entry (restoreFromTray)
+    // and Explorer's restart (onTaskbarCreated),
     // the clipboard's requests and the delivery's timer (typing_), and the
     // destruction (removal of the tray entry).
 }
@@ -196,6 +202,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (!delivering_) return DefWindowProcA(w, message, wParam, lParam);
+    if (message == taskbarCreatedMessage()) {
+        onTaskbarCreated();
+        return 0;
+    }
     switch (message) {
     case WM_CLOSE:
         if (confirmClose()) DestroyWindow(w);
@@ -209,6 +219,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == SuppressionTimerId) handleTick(state_, *this);
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
+        if (wParam == GatheringTimerId) onGatheringDue();
+        if (wParam == ListenRetryTimerId) retryListening();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
     case WM_RENDERFORMAT: typing_->onRenderFormat(static_cast<UINT>(wParam)); return 0;
@@ -237,6 +249,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // with no window of the program left the message loop is told to end.
 void MainWindow::onDestroyed() {
     stop();
+    KillTimer(window_, GatheringTimerId);
+    KillTimer(window_, ListenRetryTimerId);
     服务器1.reset();
     服务器2.reset();
     trayIcon_.reset();
@@ -269,6 +283,14 @@ void MainWindow::minimiseToTray() {
     trayIcon_->set(trayIconImage(), MainWindowTitle);
     // Without an entry a hidden window could never be brought back.
     if (trayIcon_->present()) ShowWindow(window_, SW_HIDE);
+}
+
+// The entry is added again; should the new shell refuse it, a hidden window
+// comes back as a taskbar button rather than stay out of reach.
+void MainWindow::onTaskbarCreated() {
+    if (!trayIcon_->present()) return;
+    trayIcon_->set(trayIconImage(), MainWindowTitle);
+    if (!trayIcon_->present() && !IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
 }
 
 void MainWindow::restoreFromTray(LPARAM mouseMessage) {
@@ -306,13 +328,18 @@ void MainWindow::notTyped(const Text&, NotTyped why) {
     }
 }
 
-void MainWindow::onClientEntered(const Text& clientAddress) { 标签客户端->setCaption(clientAddress); }
+void MainWindow::onClientEntered(const Text& clientAddress) {
+    // While a port is down the label says so, and says nothing else.
+    if (服务器1->listening() && 服务器2->listening()) 标签客户端->setCaption(clientAddress);
+}
 
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }
 bool MainWindow::tabChecked() { return isChecked(单选框T); }
 void MainWindow::addHistory(const Text& code) {
-    SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str()));
+    const LRESULT count = SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
+    for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
+        SendMessageA(列表框1, LB_DELETESTRING, 0, 0);
 }
 void MainWindow::setPortAText(const Text& text) { SetWindowTextA(编辑框端口A, text.c_str()); }
 void MainWindow::setPortBText(const Text& text) { SetWindowTextA(编辑框端口B, text.c_str()); }

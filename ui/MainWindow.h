@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../app/AppState.h"
+#include "../app/ArrivalGathering.h"
 #include "../app/ScanPorts.h"
 #include "../app/StartupInit.h"
 #include "../app/TimerControl.h"
@@ -35,6 +36,13 @@ public:
     bool preTranslate(MSG& msg);
 
 private:
+    static constexpr int32_t ScanPort = 1223;
+    static constexpr int32_t DrainPort = 1224;
+    // The window's timers; DesktopTyping's is DesktopTyping::TimerId.
+    static constexpr UINT_PTR SuppressionTimerId = 1;
+    static constexpr UINT_PTR GatheringTimerId = 3;
+    static constexpr UINT_PTR ListenRetryTimerId = 4;
+
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT, WPARAM, LPARAM);
@@ -49,6 +57,13 @@ private:
     void copyHistoryEntry();
     void showHelp();
     void onClientEntered(const Text& clientAddress);
+    void onScanData(std::string_view bytes, const Text& clientAddress);
+    void onScanClientLeft(const Text& clientAddress);
+    void onGatheringDue();
+    void handleScan(std::string_view bytes, const Text& clientAddress);
+    void retryListening();
+    void showPortStatus();
+    void onTaskbarCreated();
     LRESULT colourEdit(HDC dc, HWND edit);
 
     // ScanControls
@@ -57,6 +72,7 @@ private:
     bool tabChecked() override;
     void addHistory(const Text& code) override;
     void setTimerPeriod(int32_t milliseconds) override { 时钟1.setPeriod(milliseconds); }
+    int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
     // StartupControls
     void setPortAText(const Text& text) override;
     void setPortBText(const Text& text) override;
@@ -84,6 +100,7 @@ private:
     HWND 列表框1 = nullptr;
     TimerControl 时钟1{*this};
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
+    ArrivalGathering gathering_;  // long codes of 服务器1 that may come in pieces
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told

@@ -34,16 +34,21 @@ void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::str
     data.hWnd = owner_;
     data.uID = TrayIconId;
     if (tip) tip->substr(0, MaxTipBytes).copy(data.szTip, MaxTipBytes);
-    if (fresh) {
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        data.uCallbackMessage = TrayCallbackMessage;
-        data.hIcon = fresh.get();
+    if (!fresh) {
+        if (icon_) Shell_NotifyIconA(NIM_DELETE, &data);
+        icon_.reset();
+        return;
     }
-    if (icon_)
-        Shell_NotifyIconA(fresh ? NIM_MODIFY : NIM_DELETE, &data);
-    else if (fresh)
-        Shell_NotifyIconA(NIM_ADD, &data);
-    icon_ = std::move(fresh);  // the old handle goes only after the shell was told
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = TrayCallbackMessage;
+    data.hIcon = fresh.get();
+    // An entry that the shell lost (Explorer restarted) cannot be modified:
+    // it is added again.
+    const bool shown = (icon_ && Shell_NotifyIconA(NIM_MODIFY, &data)) || Shell_NotifyIconA(NIM_ADD, &data);
+    if (shown)
+        icon_ = std::move(fresh);  // the old handle goes only after the shell was told
+    else
+        icon_.reset();
 }
 
 std::string_view trayIconImage() {

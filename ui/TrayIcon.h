@@ -1,7 +1,8 @@
 #pragma once
 // The main window's one entry in the notification area.  It exists exactly
-// while an icon handle is held; the handle is released after the shell has
-// been told, and a fresh one is built every time the entry is set.
+// while an icon handle is held, which is only while the shell has accepted
+// the entry; the handle is released after the shell has been told, and a
+// fresh one is built every time the entry is set.
 #include <optional>
 #include <string_view>
 
@@ -18,7 +19,8 @@ public:
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Adds or replaces the entry with an icon built from an ICO file's bytes;
-    // with no usable image the entry is deleted.
+    // with no usable image the entry is deleted.  present() tells whether the
+    // shell took it.
     void set(std::optional<std::string_view> image, std::optional<std::string_view> tip);
     void remove() { set(std::nullopt, std::nullopt); }
     bool present() const { return static_cast<bool>(icon_); }

@@ -52,3 +52,14 @@ bool closeAllowed(int messageBoxResult) {
     constexpr int Cancel = 2, No = 7;  // IDCANCEL .. IDNO: every answer but OK
     return messageBoxResult < Cancel || messageBoxResult > No;
 }
+
+std::string portsDownText(const std::vector<int32_t>& downPorts) {
+    if (downPorts.empty()) return {};
+    std::string text = "端口";
+    const char* joiner = "";
+    for (const int32_t port : downPorts) {
+        text += joiner + std::to_string(port);
+        joiner = "、";
+    }
+    return text + "无法监听";
+}

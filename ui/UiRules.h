@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view MainWindowTitle = "Wenlo扫描枪-第三方PC端";
 inline constexpr std::string_view CloseQuestion = "你确定要退出？";
@@ -15,6 +17,10 @@ inline constexpr std::string_view PasteFailed = "粘贴失败！";
 inline constexpr std::string_view ElevatedTargetNotice =
     "条码没有输入：前面的窗口以管理员身份运行，Windows 不允许普通程序向它输入。"
     "请右键单击本程序，选择“以管理员身份运行”，再扫描。";
+
+// 标签客户端 while some listener is not listening: the ports that are down,
+// in the order given; empty when every port listens.
+std::string portsDownText(const std::vector<int32_t>& downPorts);
 
 // The help panel's text: 13 lines joined by CR LF, starting with a line break.
 inline constexpr std::string_view HelpText =

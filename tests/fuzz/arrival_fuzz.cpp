@@ -1,8 +1,11 @@
-// The arrival path: any bytes, handled as the first arrival of a window.
+// The arrival path: any bytes, cut into segments as the network might cut
+// them, gathered and handled.
 #include <cstdlib>
 #include <string>
 
+#include "app/ArrivalGathering.h"
 #include "app/ScanHandler.h"
+#include "app/ScanLimits.h"
 #include "app/ScanRules.h"
 
 namespace {
@@ -10,11 +13,13 @@ namespace {
 class Controls final : public ScanControls {
 public:
     Text count;
+    int64_t now = 0;
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return true; }
     bool tabChecked() override { return true; }
     void addHistory(const Text& code) override { listed = code; }
     void setTimerPeriod(int32_t) override {}
+    int64_t nowMs() override { return now; }
     Text listed;
 };
 
@@ -24,7 +29,8 @@ public:
         clipboard = job.code;
         presses += 1 + static_cast<long>(job.keysAfter.size());
     }
-    Text clipboard;
+    void refuse(const Text& code, NotTyped) override { refused = code; }
+    Text clipboard, refused;
     long presses = 0;
 };
 
@@ -32,28 +38,57 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    const char* bytes = reinterpret_cast<const char*>(data);
+// One arrival, handled as the first of its window.
+void checkHandled(std::string_view bytes) {
     AppState state;
     Controls controls;
     controls.count = "2";
     Desktop desktop;
-    handleArrival(state, controls, desktop, bytes, size);
+    handleArrival(state, controls, desktop, bytes, "10.0.0.1:1");
 
-    const Text text = decodeArrival(bytes, size);
+    const Text text = decodeArrival(bytes.data(), bytes.size());
     check(text.find('\0') == Text::npos);
-    check(state.lastText == text);
     if (text.empty()) {
-        check(state.lastPieces.empty() && desktop.presses == 0);
-        return 0;
+        check(state.lastPieces.empty() && desktop.presses == 0 && controls.listed.empty());
+        return;
     }
-    check(state.lastPieces.size() == 1);
-    const Text& code = state.lastPieces.front();
-    check(text.compare(0, code.size(), code) == 0);  // the code is a prefix
+    const std::string_view code = firstPiece(text, ScanSplitter);
     check(code.size() == text.size() || text.compare(code.size(), ScanSplitter.size(), ScanSplitter) == 0);
+    if (code.size() > MaxCodeBytes) {
+        check(desktop.presses == 0 && desktop.refused == controls.listed);
+        check(controls.listed.size() <= ListedStartBytes + CutMark.size());
+        check(code.starts_with(controls.listed.substr(0, controls.listed.size() - CutMark.size())));
+        return;
+    }
+    check(state.lastText == text && state.lastPieces.size() == 1 && state.lastPieces.front() == code);
     check(desktop.clipboard == code && controls.listed == code);
     check(desktop.presses == 1 + 2 * 2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte sets where the segments are cut and how far apart they come.
+    const std::size_t segment = 1 + data[0] * 64u;
+    const int64_t gap = data[0] % 80;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    checkHandled(bytes);
+
+    ArrivalGathering gathering;
+    std::string handed;  // everything that came out, in order
+    int64_t now = 0;
+    const Text client = "10.0.0.1:1";
+    for (std::size_t at = 0; at < bytes.size(); at += segment, now += gap) {
+        for (const auto& done : gathering.due(now)) handed += done.bytes;
+        const std::string_view piece = bytes.substr(at, segment);
+        if (!gathering.take(client, piece, now)) handed += piece;
+    }
+    if (const auto left = gathering.finish(client)) {
+        check(left->bytes.size() <= ArrivalGathering::KeptBytes);
+        handed += left->bytes;
+    }
+    check(gathering.idle());
+    if (handed.size() == bytes.size()) check(handed == bytes);  // nothing cut: nothing changed
     return 0;
 }

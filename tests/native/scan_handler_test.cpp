@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ScanHandler.h"
+#include "app/ScanLimits.h"
 #include "app/TimerControl.h"
 #include "output/KeySequence.h"
 
@@ -24,6 +25,7 @@ public:
     bool tabChecked() override { return tab; }
     void addHistory(const Text& code) override { history.push_back(code); }
     void setTimerPeriod(int32_t ms) override { timer.setPeriod(ms); }
+    int64_t nowMs() override { return now_; }
     void start(int32_t) override {
         ++starts;
         startedAt_ = now_;
@@ -52,6 +54,9 @@ class RecordingDesktop final : public ScanOutput {
 public:
     std::vector<Text> clipboard;
     std::string keys;  // one letter a press: P paste, E enter, T tab
+    std::vector<std::pair<Text, NotTyped>> refused;
+
+    void refuse(const Text& code, NotTyped why) override { refused.emplace_back(code, why); }
 
     void deliver(ScanJob job) override {
         clipboard.push_back(job.code);
@@ -66,7 +71,10 @@ protected:
     FakeWindow window;
     RecordingDesktop desktop;
 
-    void arrive(std::string_view bytes) { handleArrival(state, window, desktop, bytes.data(), bytes.size()); }
+    static constexpr char Phone[] = "192.168.1.5";
+    void arrive(std::string_view bytes, const Text& client = "192.168.1.5:50000") {
+        handleArrival(state, window, desktop, bytes, client);
+    }
 };
 
 TEST_F(ScanHandling, PastesThenPressesThenListsTheCode) {
@@ -90,7 +98,7 @@ TEST_F(ScanHandling, AnEmptyTextIsCountedAndArmsTheWindowButNothingElse) {
     EXPECT_TRUE(desktop.clipboard.empty());
     EXPECT_EQ(desktop.keys, "");
     EXPECT_TRUE(window.history.empty());
-    EXPECT_EQ(state.arrivalCount, 1);
+    EXPECT_EQ(state.suppression.arrivals(Phone), 1);
     EXPECT_TRUE(window.running());
     arrive("dropped");
     EXPECT_TRUE(window.history.empty());
@@ -146,11 +154,11 @@ TEST_F(ScanHandling, ArrivalsInsideTheWindowAreDroppedAndDoNotExtendIt) {
     window.advance(100, state);
     arrive("two");  // dropped; its period write is a no-op
     EXPECT_EQ(window.starts, 1);
-    EXPECT_EQ(state.arrivalCount, 2);
+    EXPECT_EQ(state.suppression.arrivals(Phone), 2);
     window.advance(199, state);
-    EXPECT_EQ(state.arrivalCount, 2);
+    EXPECT_EQ(state.suppression.arrivals(Phone), 2);
     window.advance(1, state);  // 300 ms after the first: the window closes
-    EXPECT_EQ(state.arrivalCount, 0);
+    EXPECT_EQ(state.suppression.arrivals(Phone), 0);
     EXPECT_FALSE(window.running());
     arrive("three");
     EXPECT_EQ(window.history, (std::vector<Text>{"one", "three"}));
@@ -171,6 +179,89 @@ TEST_F(ScanHandling, ArrivalsEvery100msHandleOneInEachWindow) {
     // The tick at 300 ms after each handled scan reopens the window just
     // before the next arrival: handled at 0, 300, 600 and 900 ms.
     EXPECT_EQ(window.history, (std::vector<Text>{"scan0", "scan3", "scan6", "scan9"}));
+}
+
+// Several phones: each sending address has a window of its own.
+TEST_F(ScanHandling, EachAddressHasItsOwnWindow) {
+    struct Step {
+        int32_t at;  // ms since the start
+        const char* client;
+        const char* code;
+    };
+    // Phone A opens at 0 and closes at 300; B opens at 100 and closes at 400.
+    const Step steps[] = {
+        {0, "10.0.0.1:4000", "a1"},    {100, "10.0.0.2:5000", "b1"},  // another phone: handled
+        {200, "10.0.0.1:4001", "a2"},  // A again, from a new connection: dropped
+        {290, "10.0.0.2:5000", "b2"},  // dropped; does not extend B's window
+        {320, "10.0.0.1:4002", "a3"},  // A's window closed at 300: handled
+        {390, "10.0.0.2:5001", "b3"},  // B's still open until 400: dropped
+        {410, "10.0.0.2:5002", "b4"},  // handled
+    };
+    int32_t now = 0;
+    for (const Step& step : steps) {
+        window.advance(step.at - now, state);
+        now = step.at;
+        arrive(step.code, step.client);
+    }
+    EXPECT_EQ(window.history, (std::vector<Text>{"a1", "b1", "a3", "b4"}));
+    window.advance(10000, state);
+    EXPECT_TRUE(state.suppression.idle());
+    EXPECT_FALSE(window.running()) << "no timer runs while idle";
+}
+
+TEST_F(ScanHandling, ThreePhonesScanningCloseTogetherAreAllHandled) {
+    for (int round = 0; round < 5; ++round) {
+        for (const char* client : {"10.0.0.1:1", "10.0.0.2:1", "10.0.0.3:1"}) {
+            arrive(Text("scan ") + client, client);
+            window.advance(50, state);
+        }
+        window.advance(1850, state);
+    }
+    EXPECT_EQ(window.history.size(), 15u);
+}
+
+TEST_F(ScanHandling, ACodeTooLongForABarcodeIsListedByItsStartAndNotTyped) {
+    const Text ascii64(64, 'x');
+    struct Case {
+        Text bytes;
+        Text listed;  // the history entry; empty when the code is typed
+    };
+    const Case cases[] = {
+        {Text(MaxCodeBytes, '7'), ""},
+        {Text(MaxCodeBytes + 1, '7'), Text(64, '7') + "…"},
+        // A double-byte character that would straddle the 64th byte is left out whole.
+        {Text(63, 'y') + "条" + Text(MaxCodeBytes, 'y'), Text(63, 'y') + "…"},
+        {Text(62, 'y') + "条" + Text(MaxCodeBytes, 'y'), Text(62, 'y') + "条…"},
+        // Only the code counts: the text after the separator may be long.
+        {"short[ScannerGunSplitter]" + Text(100000, 'z'), ""},
+        {Text(9000, 'w') + "[ScannerGunSplitter]tail", Text(64, 'w') + "…"},
+        {Text(9000, 'w') + std::string(1, '\0') + "tail", Text(64, 'w') + "…"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        desktop.clipboard.clear();
+        desktop.refused.clear();
+        window.history.clear();
+        arrive(c.bytes, "10.0.0." + std::to_string(++n) + ":1");
+        ASSERT_EQ(window.history.size(), 1u) << n;
+        if (c.listed.empty()) {
+            EXPECT_EQ(desktop.clipboard.size(), 1u) << n;
+            EXPECT_TRUE(desktop.refused.empty()) << n;
+        } else {
+            EXPECT_TRUE(desktop.clipboard.empty()) << n;
+            EXPECT_EQ(window.history.front(), c.listed) << n;
+            ASSERT_EQ(desktop.refused.size(), 1u) << n;
+            EXPECT_EQ(desktop.refused.front().second, NotTyped::TooLong) << n;
+            EXPECT_EQ(state.lastText, c.listed) << "nothing larger is kept, case " << n;
+        }
+    }
+}
+
+TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {
+    EXPECT_EQ(historyExcess(0), 0u);
+    EXPECT_EQ(historyExcess(MaxHistoryEntries), 0u);
+    EXPECT_EQ(historyExcess(MaxHistoryEntries + 1), 1u);
+    EXPECT_EQ(historyExcess(MaxHistoryEntries + 7), 7u);
 }
 
 TEST(TimerPeriod, WritingTheCurrentPeriodDoesNotRestartTheTimer) {

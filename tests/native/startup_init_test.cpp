@@ -33,7 +33,7 @@ public:
 
 TEST(StartupInit, PutsTheSettingsIntoTheControlsAndShowsTheFirstAddress) {
     AppState state;
-    state.arrivalCount = 7;
+    state.suppression.admit("10.0.0.1", 0);
     FakeControls controls;
     FakeSettings settings;
     settings.values = {{"PortA", "5000"}, {"PortB", "1224"}, {"Number", "2"}, {"Button", "0"}};
@@ -44,7 +44,7 @@ TEST(StartupInit, PutsTheSettingsIntoTheControlsAndShowsTheFirstAddress) {
     EXPECT_TRUE(controls.enter);
     EXPECT_FALSE(controls.tab);
     EXPECT_EQ(controls.address, "192.168.1.5");
-    EXPECT_EQ(state.arrivalCount, 0);
+    EXPECT_TRUE(state.suppression.idle());
     EXPECT_EQ(state.localAddresses, (TextArray{"192.168.1.5", "10.0.0.2"}));
 }
 

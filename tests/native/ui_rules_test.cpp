@@ -24,6 +24,13 @@ TEST(Texts, AreGbkBytes) {
     EXPECT_EQ(CloseQuestionTitle, "\xCC\xE1\xCA\xBE");
 }
 
+TEST(PortsDown, NameTheDownPortsInOneText) {
+    EXPECT_EQ(portsDownText({}), "");
+    EXPECT_EQ(portsDownText({1223}), "端口1223无法监听");
+    EXPECT_EQ(portsDownText({1224}), "端口1224无法监听");
+    EXPECT_EQ(portsDownText({1223, 1224}), "端口1223、1224无法监听");
+}
+
 TEST(TrayActions, MapTheShellsMouseMessages) {
     EXPECT_EQ(trayActionOf(0x0202), TrayAction::LeftUp);
     EXPECT_EQ(trayActionOf(0x0203), TrayAction::LeftDoubleClick);

@@ -1,0 +1,12 @@
+#include "ScanLimits.h"
+
+Text listedStart(std::string_view code) {
+    std::size_t end = 0;
+    while (end < code.size()) {
+        // A GBK lead byte and its trail byte stay together.
+        const std::size_t step = static_cast<unsigned char>(code[end]) >= 0x80 ? 2 : 1;
+        if (end + step > ListedStartBytes || end + step > code.size()) break;
+        end += step;
+    }
+    return Text(code.substr(0, end)) + Text(CutMark);
+}

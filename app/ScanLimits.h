@@ -1,0 +1,26 @@
+#pragma once
+// What the program keeps of a scan, and for how many scans.  Any device on
+// the network can send without end; none of it may grow the program without
+// bound.
+#include <cstddef>
+#include <string_view>
+
+#include "../base/Text.h"
+
+// A code longer than this is no barcode (a QR code holds at most 7,089
+// digits): it is not typed, and only its start is listed.
+inline constexpr std::size_t MaxCodeBytes = 8192;
+inline constexpr std::size_t ListedStartBytes = 64;
+inline constexpr std::string_view CutMark = "…";
+
+// The history keeps the newest entries.
+inline constexpr std::size_t MaxHistoryEntries = 10000;
+
+// The history entry of a code that is too long: its first ListedStartBytes
+// at most, cut at a character boundary, followed by CutMark.
+Text listedStart(std::string_view code);
+
+// How many of the oldest entries go once a list holds `count`.
+inline std::size_t historyExcess(std::size_t count) {
+    return count > MaxHistoryEntries ? count - MaxHistoryEntries : 0;
+}
