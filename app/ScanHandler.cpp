@@ -25,8 +25,12 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
 
 void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, std::string_view bytes,
                    const Text& clientAddress) {
+    const int64_t now = controls.nowMs();
+    // A window past its time is closed here as well as at the tick: a busy
+    // message queue holds timer messages back.
+    state.suppression.closeDue(now);
     const bool noWindowOpen = state.suppression.idle();
-    if (!state.suppression.admit(peerOf(clientAddress), controls.nowMs())) return;
+    if (!state.suppression.admit(peerOf(clientAddress), now)) return;
     // The timer runs while any window is open; it is only started here when
     // it was idle, so that the windows already open keep their phase.
     if (noWindowOpen) controls.setTimerPeriod(SuppressionWindows::PeriodMs);
@@ -56,6 +60,6 @@ void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, 
 
 void handleTick(AppState& state, ScanControls& controls) {
     const int64_t now = controls.nowMs();
-    state.suppression.closeDue(now);
+    state.suppression.closeDue(now + TickSlackMs);
     controls.setTimerPeriod(state.suppression.nextCloseIn(now));
 }

@@ -17,5 +17,7 @@ inline constexpr int32_t MaxPressesPerScan = 1000;
 void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, std::string_view bytes,
                    const Text& clientAddress);
 
-// The tick of 时钟1: the windows that are due close.
+// The tick of 时钟1: the windows that are due close.  Timers are only as
+// exact as the system's tick, so a window due within that much closes too.
+inline constexpr int32_t TickSlackMs = 10;
 void handleTick(AppState& state, ScanControls& controls);

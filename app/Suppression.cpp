@@ -13,7 +13,7 @@ bool SuppressionWindows::admit(std::string_view address, int64_t now) {
 }
 
 void SuppressionWindows::closeDue(int64_t now) {
-    std::erase_if(open_, [now](const auto& entry) { return entry.second.closesAt <= now + TickSlackMs; });
+    std::erase_if(open_, [now](const auto& entry) { return entry.second.closesAt <= now; });
 }
 
 int32_t SuppressionWindows::nextCloseIn(int64_t now) const {

@@ -13,14 +13,11 @@
 class SuppressionWindows {
 public:
     static constexpr int32_t PeriodMs = 300;
-    // A timer tick closes the windows due this soon as well: timers are only
-    // as exact as the system's tick.
-    static constexpr int32_t TickSlackMs = 10;
 
     // An arrival from address at now: true when it opens the address's window
     // (the arrival is handled), false when the window is open (it is dropped).
     bool admit(std::string_view address, int64_t now);
-    // The tick of the timer: closes every window that is due.
+    // Closes every window that is due by now.
     void closeDue(int64_t now);
     // How long until the next window is due; 0 when none is open.
     int32_t nextCloseIn(int64_t now) const;

@@ -10,18 +10,21 @@ constexpr UINT ListenRetryMs = 2000;
 
 }  // namespace
 
+// What is due is handled at every arrival too, not only at the timer: while
+// a peer streams, its notifications keep the queue busy, and a timer message
+// is only made when the queue is empty.
 void MainWindow::onScanData(std::string_view bytes, const Text& clientAddress) {
+    onGatheringDue();
     bool gathered = false;
     try {
         gathered = gathering_.take(clientAddress, bytes, nowMs());
     } catch (const std::exception&) {
         // Too little memory to gather: the piece is handled on its own.
     }
-    if (!gathered) {
+    if (gathered)
+        SetTimer(window_, GatheringTimerId, static_cast<UINT>(gathering_.nextDueIn(nowMs())), nullptr);
+    else
         handleScan(bytes, clientAddress);
-        return;
-    }
-    SetTimer(window_, GatheringTimerId, static_cast<UINT>(gathering_.nextDueIn(nowMs())), nullptr);
 }
 
 void MainWindow::onScanClientLeft(const Text& clientAddress) {
@@ -29,10 +32,12 @@ void MainWindow::onScanClientLeft(const Text& clientAddress) {
 }
 
 void MainWindow::onGatheringDue() {
-    KillTimer(window_, GatheringTimerId);
+    if (gathering_.idle()) return;
     for (const ArrivalGathering::Arrival& arrival : gathering_.due(nowMs()))
         handleScan(arrival.bytes, arrival.client);
-    if (!gathering_.idle())
+    if (gathering_.idle())
+        KillTimer(window_, GatheringTimerId);
+    else
         SetTimer(window_, GatheringTimerId, static_cast<UINT>(gathering_.nextDueIn(nowMs())), nullptr);
 }
 

@@ -107,17 +107,19 @@ ProcessStats Program::stats() const {
     ProcessStats stats;
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    if (GetProcessMemoryInfo(process_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
         // Wine leaves PrivateUsage at 0; the commit charge is its nearest figure.
         stats.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+        stats.peakCommit = memory.PeakPagefileUsage;
+    }
     GetProcessHandleCount(process_.hProcess, &stats.handles);
     return stats;
 }
 
-bool Program::scanUntilListed(std::string_view bytes) {
+bool Program::scanUntilListed(std::string_view bytes, const char* from) {
     const std::size_t before = history().size();
     return waitUntil([&] {
-        sendScan(1223, bytes);
+        sendScan(1223, bytes, from);
         return waitUntil([&] { return history().size() > before; }, 1000);
     }, 30000);
 }
@@ -138,7 +140,7 @@ std::wstring windowTextOf(HWND window) {
 
 bool isChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-bool sendScan(int port, std::string_view bytes) {
-    TestClient phone(port);
+bool sendScan(int port, std::string_view bytes, const char* from) {
+    TestClient phone(port, from);
     return phone.connected() && phone.sendAll(bytes);
 }

@@ -11,6 +11,7 @@
 
 struct ProcessStats {
     SIZE_T privateBytes = 0;
+    SIZE_T peakCommit = 0;  // the most the process ever had committed
     DWORD handles = 0;
 };
 
@@ -37,7 +38,7 @@ public:
     ProcessStats stats() const;
     // Sends bytes to the scan port until the history grows by one entry
     // (a scan inside the suppression window is dropped, so it is resent).
-    bool scanUntilListed(std::string_view bytes);
+    bool scanUntilListed(std::string_view bytes, const char* from = nullptr);
 
 private:
     struct StartsNothing {};
@@ -53,4 +54,4 @@ std::wstring windowTextOf(HWND window);
 bool isChecked(HWND button);
 
 // Sends a scan as a phone does: connect, send, close.
-bool sendScan(int port, std::string_view bytes);
+bool sendScan(int port, std::string_view bytes, const char* from = nullptr);

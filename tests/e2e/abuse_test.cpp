@@ -3,11 +3,14 @@
 // bytes and handle count come back close to where they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "tests/e2e/ProgramDriver.h"
+#include "ui/UiRules.h"
 
 namespace {
 
@@ -59,16 +62,38 @@ TEST_F(AbuseTest, TwoThousandConnectAndCloseCycles) {
     expectRecovered();
 }
 
+// From 20 devices, 50 connections each: under the bound of one device.
 TEST_F(AbuseTest, AThousandClientsHeldOpenThenDropped) {
     std::vector<std::unique_ptr<TestClient>> clients;
+    std::string from;
     for (int i = 0; i < 1000; ++i) {
-        clients.push_back(std::make_unique<TestClient>(ScanPort));
+        from = "127.0.0." + std::to_string(1 + i % 20);
+        clients.push_back(std::make_unique<TestClient>(ScanPort, from.c_str()));
         ASSERT_TRUE(clients.back()->connected()) << i;
     }
     // The last one to connect is the one the client label shows.
-    const std::wstring last = L"127.0.0.1:" + std::to_wstring(clients.back()->localPort());
+    const std::wstring last = toWide(from) + L":" + std::to_wstring(clients.back()->localPort());
     EXPECT_TRUE(waitUntil([&] { return windowTextOf(program().control(80, 96)) == last; }, 30000));
     clients.clear();
+    expectRecovered();
+}
+
+TEST_F(AbuseTest, OneDeviceHoldsAtMost64Connections) {
+    std::vector<std::unique_ptr<TestClient>> held;
+    for (int i = 0; i < 64; ++i) held.push_back(std::make_unique<TestClient>(ScanPort, "127.0.0.9"));
+    const std::wstring label = L"127.0.0.9:" + std::to_wstring(held.back()->localPort());
+    ASSERT_TRUE(waitUntil([&] { return windowTextOf(program().control(80, 96)) == label; }));
+    TestClient extra(ScanPort, "127.0.0.9");
+    ASSERT_TRUE(extra.connected());  // the system accepts; the program closes it at once
+    EXPECT_TRUE(extra.waitForPeerClose());
+    EXPECT_EQ(windowTextOf(program().control(80, 96)), label) << "no event for the refused one";
+    // Another device is not affected, and a place freed is a place again.
+    EXPECT_TRUE(program().scanUntilListed("OTHER-DEVICE", "127.0.0.10"));
+    held.pop_back();
+    TestClient again(ScanPort, "127.0.0.9");
+    const std::wstring againLabel = L"127.0.0.9:" + std::to_wstring(again.localPort());
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(program().control(80, 96)) == againLabel; }));
+    held.clear();
     expectRecovered();
 }
 
@@ -105,9 +130,8 @@ struct ArrivalCase {
     const char* name;
     std::string bytes;
     std::string code;  // what the rules make of it: on the clipboard and listed
-    // A send larger than what is pending at the first read may come in
-    // several arrivals: the code is then a beginning of it.
-    bool mayArriveInParts = false;
+    // For a code too long to be a barcode: not typed, and listed as this.
+    std::wstring listedInstead = {};
 };
 void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.name; }
 
@@ -117,14 +141,15 @@ TEST_P(ArrivalBytes, AreHandledExactlyAsTheRulesSay) {
     ASSERT_TRUE(program().scanUntilListed(GetParam().bytes));
     const std::string clipboard = clipboardText();
     const std::string& code = GetParam().code;
-    if (GetParam().mayArriveInParts) {
-        EXPECT_FALSE(clipboard.empty());
-        EXPECT_TRUE(clipboard.size() <= code.size() && code.compare(0, clipboard.size(), clipboard) == 0);
+    if (!GetParam().listedInstead.empty()) {
+        EXPECT_EQ(program().history().back(), GetParam().listedInstead);
+        EXPECT_EQ(clipboard, "WARM-UP") << "not typed: the clipboard still holds the scan before";
+        EXPECT_EQ(windowTextOf(program().control(320, 134)), toWide(PasteFailed));
     } else {
         EXPECT_EQ(clipboard.size(), code.size());
         EXPECT_TRUE(clipboard == code) << "the clipboard holds other bytes than the code";
+        EXPECT_EQ(program().history().back().empty(), GetParam().code.empty());
     }
-    EXPECT_EQ(program().history().back().empty(), GetParam().code.empty());
     expectRecovered(GetParam().bytes.size() * 2);
 }
 
@@ -133,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ArrivalBytes, testing::Values(
     ArrivalCase{"lone_lead_byte_at_the_end", "AB\x81", "AB\x81"},
     ArrivalCase{"backslash_trail_byte", "\x95\x5C[ScannerGunSplitter]x", "\x95\x5C"},
     ArrivalCase{"separator_straddling_a_character", "\x95[ScannerGunSplitter]", "\x95[ScannerGunSplitter]"},
-    ArrivalCase{"one_mebibyte_without_separator", std::string(1 << 20, 'M'), std::string(1 << 20, 'M'), true},
+    ArrivalCase{"one_mebibyte_without_separator", std::string(1 << 20, 'M'), "", std::wstring(64, L'M') + L"\x2026"},
+    ArrivalCase{"the_longest_code", std::string(8192, 'L'), std::string(8192, 'L')},
     ArrivalCase{"separator_alone", "[ScannerGunSplitter]", ""},
     ArrivalCase{"control_characters", "\x1D" "01\x04", "\x1D" "01\x04"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -141,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArrivalBytes, testing::Values(
 // A peer that streams a fixed amount from its own thread.
 class Flood {
 public:
-    Flood(int port, std::size_t bytes) : port_(port), bytes_(bytes) {
+    Flood(int port, std::size_t bytes, const char* from = nullptr) : port_(port), bytes_(bytes), from_(from) {
         thread_ = CreateThread(nullptr, 0, &Flood::run, this, 0, nullptr);
     }
     ~Flood() {
@@ -154,7 +180,7 @@ public:
 private:
     static DWORD WINAPI run(void* self) {
         auto* flood = static_cast<Flood*>(self);
-        TestClient client(flood->port_);
+        TestClient client(flood->port_, flood->from_);
         const std::string chunk(1 << 20, 'F');
         while (flood->sent < flood->bytes_ && client.sendAll(chunk)) flood->sent += chunk.size();
         flood->done_ = true;
@@ -162,17 +188,20 @@ private:
     }
     int port_;
     std::size_t bytes_;
+    const char* from_;
     HANDLE thread_;
     std::atomic<bool> done_{false};
 };
 
-TEST_F(AbuseTest, SixtyFourMebibytesToEachPortWhileScansKeepArriving) {
+TEST_F(AbuseTest, SixtyFourMebibytesToEachPortWhileAnotherPhoneKeepsScanning) {
     const std::size_t size = std::size_t(64) << 20;
+    int sentScans = 0;
     {
-        Flood scans(ScanPort, size), drain(DrainPort, size);
-        int sentScans = 0;
+        // From a device of its own: the warm-up scan's window is not its.
+        Flood scans(ScanPort, size, "127.0.0.3"), drain(DrainPort, size);
         ASSERT_TRUE(waitUntil([&] {
-            sendScan(ScanPort, "DURING-" + std::to_string(sentScans++));
+            // Another phone, so that the flood's suppression windows are not its.
+            sendScan(ScanPort, "DURING-" + std::to_string(sentScans++) + "[ScannerGunSplitter]", "127.0.0.2");
             DWORD_PTR ignored;
             // The window keeps answering all the while.
             EXPECT_TRUE(SendMessageTimeoutW(program().mainWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored));
@@ -181,8 +210,22 @@ TEST_F(AbuseTest, SixtyFourMebibytesToEachPortWhileScansKeepArriving) {
         EXPECT_EQ(scans.sent, size);
         EXPECT_EQ(drain.sent, size);
     }
+    // The flood is listed by its start only and never typed; the other phone's scans land.
+    const std::wstring floodEntry = std::wstring(64, L'F') + L"\x2026";
+    EXPECT_TRUE(waitUntil([&] {
+        const auto history = program().history();
+        return std::find(history.begin(), history.end(), floodEntry) != history.end();
+    }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return target.text().find("DURING-") != std::string::npos; }, 30000));
+    EXPECT_EQ(target.text().find('F'), std::string::npos) << "flood bytes were typed";
+    const ProcessStats after = program().stats();
+    EXPECT_LE(after.peakCommit, baseline.privateBytes + (SIZE_T(64) << 20))
+        << "the commit charge rose from " << baseline.privateBytes << " to a peak of " << after.peakCommit;
+    std::printf("commit at start %zu, peak during the flood %zu\n", static_cast<std::size_t>(baseline.privateBytes),
+                static_cast<std::size_t>(after.peakCommit));
+    const auto history = program().history();
     SIZE_T listed = 0;
-    for (const auto& item : program().history()) listed += item.size() * 2;
+    for (const auto& item : history) listed += item.size() * 2;
     expectRecovered(listed * 2);
 }
 
@@ -272,15 +315,38 @@ TEST_F(StartupAbuse, AFolderWhereTheFileCannotBeCreated) {
     EXPECT_TRUE(program->scanUntilListed("STILL-SCANS"));
 }
 
-TEST_F(StartupAbuse, APortTakenByAnotherProgramAtStart) {
-    const SocketHandle taken = takePort(ScanPort);
+TEST_F(StartupAbuse, APortTakenByAnotherProgramAtStartIsShownAndRetried) {
+    SocketHandle taken = takePort(ScanPort);
     ASSERT_TRUE(taken);
     Program program;
     ASSERT_TRUE(program.started());
     EXPECT_FALSE(program.findWindow("#32770")) << "no message box at a taken port";
+    const HWND clientLabel = program.control(80, 96);
+    EXPECT_EQ(windowTextOf(clientLabel), toWide("端口1223无法监听"));
     TestClient drain(DrainPort);
     ASSERT_TRUE(drain.connected());
     EXPECT_TRUE(drain.sendAll(std::string(16 << 20, 'd')));  // read and discarded
+    EXPECT_EQ(windowTextOf(clientLabel), toWide("端口1223无法监听")) << "a client does not hide it";
+    // The other program lets go: within a few seconds the program listens.
+    taken.reset();
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(clientLabel).empty(); }));
+    EXPECT_TRUE(program.scanUntilListed("AFTER-THE-PORT-FREED"));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "AFTER-THE-PORT-FREED\r\n"; })) << target.text();
+}
+
+TEST_F(StartupAbuse, BothPortsTakenAreNamedTogetherAndEachFreedInTurn) {
+    SocketHandle scan = takePort(ScanPort), drain = takePort(DrainPort);
+    ASSERT_TRUE(scan && drain);
+    Program program;
+    ASSERT_TRUE(program.started());
+    const HWND clientLabel = program.control(80, 96);
+    EXPECT_EQ(windowTextOf(clientLabel), toWide("端口1223、1224无法监听"));
+    scan.reset();
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(clientLabel) == toWide("端口1224无法监听"); }));
+    drain.reset();
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(clientLabel).empty(); }));
 }
 
 TEST_F(StartupAbuse, ASecondInstanceFindsItsPortsTakenAndTheFirstKeepsWorking) {

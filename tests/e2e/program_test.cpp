@@ -89,7 +89,8 @@ TEST_F(ProgramTest, ASecondScanRightAfterTheFirstIsSuppressed) {
     ASSERT_TRUE(program.started());
     FocusedEdit target;
     ASSERT_TRUE(target.takeFocus());
-    // Two phones send at the same moment: one of the two is handled.
+    // One phone sends a scan twice at the same moment, on two connections:
+    // one of the two is handled.
     TestClient first(ScanPort), second(ScanPort);
     ASSERT_TRUE(first.sendAll("FIRST"));
     ASSERT_TRUE(second.sendAll("SECOND"));
@@ -104,6 +105,35 @@ TEST_F(ProgramTest, ASecondScanRightAfterTheFirstIsSuppressed) {
     ASSERT_EQ(history.size(), 2u);
     EXPECT_TRUE(history[0] == L"FIRST" || history[0] == L"SECOND");
     EXPECT_EQ(history[1], L"THIRD");
+}
+
+TEST_F(ProgramTest, TwoPhonesScanningCloseTogetherAreBothTyped) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    ASSERT_TRUE(sendScan(ScanPort, "PHONE-ONE", "127.0.0.1"));
+    waitUntil([] { return false; }, 100);  // the second phone scans 100 ms later
+    ASSERT_TRUE(sendScan(ScanPort, "PHONE-TWO", "127.0.0.2"));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "PHONE-ONE\r\nPHONE-TWO\r\n"; })) << target.text();
+    EXPECT_EQ(program.history(), (std::vector<std::wstring>{L"PHONE-ONE", L"PHONE-TWO"}));
+}
+
+TEST_F(ProgramTest, ALongCodeThatArrivesInTwoPartsIsTypedWhole) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    std::string code;
+    while (code.size() < 3000) code += "https://example.com/label?id=" + std::to_string(code.size()) + "&";
+    code.resize(3000);
+    TestClient phone(ScanPort);
+    ASSERT_TRUE(phone.sendAll(std::string_view(code).substr(0, 1400)));
+    waitUntil([] { return false; }, 20);  // the second segment comes 20 ms later
+    ASSERT_TRUE(phone.sendAll(std::string_view(code).substr(1400)));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == code + "\r\n"; }))
+        << target.text().size() << " bytes typed";
+    EXPECT_EQ(program.history().size(), 1u);
 }
 
 TEST_F(ProgramTest, Port1224IsDrainedWithoutEffect) {

@@ -44,6 +44,8 @@ public:
         now_ = until;
     }
     bool running() const { return running_; }
+    // The clock moves on, but the tick is held back (a busy message queue).
+    void advanceWithoutTicks(int32_t ms) { now_ += ms; }
 
 private:
     int64_t now_ = 0, startedAt_ = 0;
@@ -207,6 +209,17 @@ TEST_F(ScanHandling, EachAddressHasItsOwnWindow) {
     window.advance(10000, state);
     EXPECT_TRUE(state.suppression.idle());
     EXPECT_FALSE(window.running()) << "no timer runs while idle";
+}
+
+TEST_F(ScanHandling, AWindowPastItsTimeIsClosedEvenWhenTheTickIsHeldBack) {
+    arrive("one");
+    window.advanceWithoutTicks(299);
+    arrive("dropped");
+    window.advanceWithoutTicks(1);
+    arrive("two");
+    EXPECT_EQ(window.history, (std::vector<Text>{"one", "two"}));
+    window.advance(300, state);
+    EXPECT_FALSE(window.running());
 }
 
 TEST_F(ScanHandling, ThreePhonesScanningCloseTogetherAreAllHandled) {

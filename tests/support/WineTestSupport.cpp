@@ -90,9 +90,15 @@ void startSockets() {
     (void)started;
 }
 
-TestClient::TestClient(int port) {
+TestClient::TestClient(int port, const char* from) {
     startSockets();
     socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (from) {
+        sockaddr_in source = {};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = inet_addr(from);
+        if (bind(socket_.get(), reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
+    }
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -40,10 +40,11 @@ bool fileExists(const std::string& path);
 // Windows Sockets for the test process.
 void startSockets();
 
-// A blocking TCP client on 127.0.0.1.
+// A blocking TCP client of 127.0.0.1, from 127.0.0.1 or another loopback
+// address (127.0.0.2, ...), which the program sees as another device.
 class TestClient {
 public:
-    explicit TestClient(int port);
+    explicit TestClient(int port, const char* from = nullptr);
     bool connected() const { return connected_; }
     int localPort() const;
     bool sendAll(std::string_view bytes);
