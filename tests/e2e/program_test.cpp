@@ -1,6 +1,10 @@
 // The real program, started from a fresh folder and driven from outside.
 #include <gtest/gtest.h>
 
+#include "tests/support/WineTestSupport.h"
+
+#include <shellapi.h>  // after <windows.h>
+
 #include "config/ConfigRules.h"
 #include "net/LocalAddressList.h"
 #include "tests/e2e/ProgramDriver.h"
@@ -213,6 +217,38 @@ TEST_F(ProgramTest, MinimisingHidesInTheTrayAndADoubleClickThereBringsItBack) {
     // A scan still lands after the round trip.
     ASSERT_TRUE(sendScan(ScanPort, "BACK"));
     EXPECT_TRUE(waitUntil([&] { return program.history().size() == 1; }));
+}
+
+// Whether the shell holds the program's entry: only an entry that exists can
+// be modified (with nothing to change).
+bool trayEntryPresent(HWND window) {
+    NOTIFYICONDATAW data = {};
+    data.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    data.hWnd = window;
+    data.uID = 100;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+TEST_F(ProgramTest, WhenExplorerRestartsTheTrayEntryComesBack) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.mainWindow();
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+    ASSERT_TRUE(trayEntryPresent(window));
+    // A restarted Explorer has lost every entry, and tells the top-level windows.
+    NOTIFYICONDATAW gone = {};
+    gone.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    gone.hWnd = window;
+    gone.uID = 100;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
+    ASSERT_FALSE(trayEntryPresent(window));
+    SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(trayEntryPresent(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+    // And the entry still brings the window back.
+    PostMessageW(window, TrayCallback, 100, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
 }
 
 TEST_F(ProgramTest, TheHelpOpensAtAPressOnItsLabelAndClosesAtAPressOnIt) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "net/LocalAddressList.h"
 #include "net/TcpListener.h"
@@ -226,7 +229,7 @@ TEST(ListenerUnderLoad, AStreamingPeerDoesNotHoldUpOtherClientsOrTheWindowThread
 }
 
 TEST(ListenerPorts, APortTakenAtCreationLeavesThatListenerSilentAndTheOtherWorking) {
-    const SocketHandle taken = takePort(PortA);
+    SocketHandle taken = takePort(PortA);
     ASSERT_TRUE(taken);
     TcpListener blocked(PortA), other(PortB);
     EXPECT_FALSE(blocked.listening());
@@ -236,6 +239,49 @@ TEST(ListenerPorts, APortTakenAtCreationLeavesThatListenerSilentAndTheOtherWorki
     TestClient client(PortB);
     ASSERT_TRUE(client.sendAll("x"));
     EXPECT_TRUE(waitUntil([&] { return recorder.dataFrom(addressOf(client)) == "x"; }));
+    // A retry while the port is still taken fails; once it is free, it listens.
+    EXPECT_FALSE(blocked.retryListening());
+    taken.reset();
+    EXPECT_TRUE(blocked.retryListening());
+    recorder.attach(blocked);
+    TestClient late(PortA);
+    ASSERT_TRUE(late.sendAll("y"));
+    EXPECT_TRUE(waitUntil([&] { return recorder.dataFrom(addressOf(late)) == "y"; }));
+}
+
+// The kernel's view of a connection under Wine: the timer field ("tr:when")
+// of /proc/net/tcp, where 02 is the keep-alive timer and "when" its due
+// time in hundredths of a second.  Empty when the line is not found.
+std::string kernelTimerOf(int localPort, int remotePort) {
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X 0100007F:%04X", localPort, remotePort);
+    FILE* table = std::fopen("Z:\\proc\\net\\tcp", "r");
+    if (!table) return {};
+    std::string timer;
+    char line[512];
+    while (timer.empty() && std::fgets(line, sizeof line, table)) {
+        const char* at = std::strstr(line, wanted);
+        if (!at) continue;
+        // After the two addresses: the state, the queues, then the timer.
+        std::istringstream fields(at + std::strlen(wanted));
+        std::string state, queues;
+        fields >> state >> queues >> timer;
+    }
+    std::fclose(table);
+    return timer;
+}
+
+TEST(ListenerClients, AcceptedConnectionsProbeAPeerThatHasBeenSilentForAMinute) {
+    startSockets();
+    TcpListener listener(PortA);
+    TestClient client(PortA);
+    ASSERT_TRUE(waitUntil([&] { return listener.clientCount() == 1; }));
+    const std::string timer = kernelTimerOf(PortA, client.localPort());
+    if (timer.empty()) GTEST_SKIP() << "the kernel's connection table cannot be read here";
+    ASSERT_EQ(timer.substr(0, 3), "02:") << timer;
+    const unsigned long due = std::strtoul(timer.substr(3).c_str(), nullptr, 16);
+    EXPECT_GT(due, 5000u) << "keep-alive due in " << due / 100 << " s";
+    EXPECT_LE(due, 6000u) << "keep-alive due in " << due / 100 << " s";
 }
 
 TEST(ListenerPorts, DestructionClosesEveryClientWithoutLeftAndFreesThePort) {
