@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "../base/Text.h"
+#include "ScanOptions.h"
 #include "Suppression.h"
 
 // The program's one state record; the entry point owns the only instance.
@@ -10,4 +11,5 @@ struct AppState {
     Text lastText;             // text of the last handled arrival
     TextArray lastPieces;      // lastText split on the separator
     TextArray localAddresses;  // the host's IPv4 addresses, found at start-up
+    ScanOptions options;       // read at start-up
 };

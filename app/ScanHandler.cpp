@@ -23,38 +23,47 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
 
 }  // namespace
 
-void handleArrival(AppState& state, ScanControls& controls, ScanOutput& output, std::string_view bytes,
-                   const Text& clientAddress) {
+void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+                   std::string_view bytes, const Text& clientAddress) {
+    // The code as it would be typed, for dropped arrivals too: the record
+    // names every arrival by it.  Of a code too long for a barcode only the
+    // start is kept, anywhere.
+    const std::string_view text = decodedView(bytes);
+    const std::string_view code = firstPiece(text, ScanSplitter);
+    const bool tooLong = code.size() > MaxCodeBytes;
+    const Text shortened = tooLong ? listedStart(code) : Text();
+    const std::string_view kept = tooLong ? std::string_view(shortened) : code;
+
     const int64_t now = controls.nowMs();
     // A window past its time is closed here as well as at the tick: a busy
     // message queue holds timer messages back.
     state.suppression.closeDue(now);
     const bool noWindowOpen = state.suppression.idle();
-    if (!state.suppression.admit(peerOf(clientAddress), now)) return;
+    if (!state.suppression.admit(peerOf(clientAddress), now)) {
+        record.recordArrival(clientAddress, kept, true);
+        return;
+    }
     // The timer runs while any window is open; it is only started here when
     // it was idle, so that the windows already open keep their phase.
     if (noWindowOpen) controls.setTimerPeriod(SuppressionWindows::PeriodMs);
 
-    const std::string_view text = decodedView(bytes);
+    ScanJob job{Text(kept), {}, state.options.typeScans, record.recordArrival(clientAddress, kept, false)};
     // An empty text gives no piece: such an arrival opens the window, but
-    // nothing is pasted, keyed or listed.
+    // nothing is typed or listed.
     if (text.empty()) {
         state.lastText.clear();
         state.lastPieces.clear();
+        output.refuse(std::move(job), NotTyped::Empty);
         return;
     }
-    const std::string_view code = firstPiece(text, ScanSplitter);
-    if (code.size() > MaxCodeBytes) {
-        // Only the start of it is kept, anywhere.
-        state.lastText = listedStart(code);
-        state.lastPieces = {state.lastText};
-        output.refuse(state.lastText, NotTyped::TooLong);
-        controls.addHistory(state.lastText);
-        return;
+    state.lastText = tooLong ? shortened : Text(text);
+    state.lastPieces = {job.code};
+    if (tooLong) {
+        output.refuse(std::move(job), NotTyped::TooLong);
+    } else {
+        job.keysAfter = keysAfterPaste(controls);
+        output.deliver(std::move(job));
     }
-    state.lastText = Text(text);
-    state.lastPieces = {Text(code)};
-    output.deliver({state.lastPieces.front(), keysAfterPaste(controls)});
     controls.addHistory(state.lastPieces.front());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What scan handling needs of the world, as small interfaces: the controls of
-// the main window, and the desktop (output/ScanOutput.h).  The program
+// the main window, the record of arrivals, and the desktop
+// (output/ScanOutput.h).  The program
 // passes the Win32 ones; tests pass fakes.
 #include <cstdint>
 
@@ -17,4 +18,15 @@ public:
     virtual int64_t nowMs() = 0;                            // the clock 时钟1 runs by
 protected:
     ~ScanControls() = default;
+};
+
+// The record of every arrival of 服务器1, with the code as it would be typed
+// (the scan log, when one is kept).  A dropped arrival is settled at once;
+// a handled one carries the ticket to its outcome.
+class ScanRecord {
+public:
+    virtual uint64_t recordArrival(const Text& clientAddress, std::string_view code, bool dropped) = 0;
+
+protected:
+    ~ScanRecord() = default;
 };

@@ -11,6 +11,9 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
         controls.checkEnter();
     else
         controls.checkTab();
+    state.options.allow = AllowList::parse(settings.readConfigValue("data", "Allow"));
+    state.options.logName = Text(trimSpaces(settings.readConfigValue("data", "Log")));
+    state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
     state.suppression.clear();
     state.localAddresses = localAddressList();
     if (!state.localAddresses.empty()) controls.setAddressCaption(state.localAddresses.front());

@@ -64,6 +64,9 @@ add_wine_test(output output_tests.exe desktop load)
 add_wine_test(program program_tests.exe desktop ports load)
 add_wine_test(abuse abuse_tests.exe desktop ports load)
 add_wine_test(delivery delivery_tests.exe desktop ports load)
+# The scan log is stamped in local time: a zone other than UTC shows it.
+add_wine_test(settings settings_tests.exe desktop ports load)
+set_tests_properties(wine.settings PROPERTIES ENVIRONMENT "TZ=XST-8")
 
 # The abuse suite also starts the program from a folder nobody may write to.
 set(READONLY_FOLDER ${CMAKE_BINARY_DIR}/readonly-folder)
@@ -77,8 +80,8 @@ set_tests_properties(wine.abuse PROPERTIES
   FIXTURES_REQUIRED "wine;readonly"
   ENVIRONMENT "WENLO_READONLY_FOLDER=${READONLY_FOLDER_WINDOWS}")
 
-# libFuzzer targets for the arrival path, the number rules and the
-# executable's directory, built with clang; a short fixed run of each is a
+# libFuzzer targets for the arrival path, the number rules, the
+# executable's directory and the settings beyond the default file, built with clang; a short fixed run of each is a
 # test, and scripts/fuzz runs them for as long as asked.
 find_program(CLANGXX clang++)
 if(CLANGXX)
@@ -88,7 +91,7 @@ if(CLANGXX)
     CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  foreach(target arrival number run_directory)
+  foreach(target arrival number run_directory settings)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
   endforeach()
 endif()

@@ -7,6 +7,8 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_library(winparts STATIC
   base/WindowClass.cpp
   config/ConfigFile.cpp
+  log/LogFile.cpp
+  log/DiskLog.cpp
   net/TcpListener.cpp
   net/LocalAddressList.cpp
   output/DesktopOutput.cpp
@@ -49,7 +51,7 @@ target_link_libraries(program_driver PUBLIC wine_support psapi)
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program abuse delivery)
+foreach(suite program abuse delivery settings)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()

@@ -105,6 +105,14 @@ void TcpListener::onAcceptReady() {
         return;
     }
     const u_long peerIp = address.sin_addr.s_addr;
+    unsigned char ip[4];
+    std::memcpy(ip, &address.sin_addr, sizeof ip);
+    Text clientAddress = clientAddressText(ipv4Text(ip), ntohs(address.sin_port));
+    if (admission_ && !admission_(ntohl(peerIp))) {
+        closeSocket(client);  // nothing read, no entry
+        if (handlers_.onClientRefused) handlers_.onClientRefused(clientAddress);
+        return;
+    }
     const auto held = std::count_if(clients_.begin(), clients_.end(),
                                     [peerIp](const ClientEntry& c) { return c.peer == peerIp; });
     if (static_cast<std::size_t>(held) >= MaxClientsPerAddress ||
@@ -113,9 +121,6 @@ void TcpListener::onAcceptReady() {
         return;
     }
     turnOnKeepAlive(client.get());
-    unsigned char ip[4];
-    std::memcpy(ip, &address.sin_addr, sizeof ip);
-    Text clientAddress = clientAddressText(ipv4Text(ip), ntohs(address.sin_port));
     clients_.push_back({std::move(client), clientAddress, peerIp});
     if (handlers_.onClientEntered) handlers_.onClientEntered(clientAddress);
 }

@@ -23,7 +23,11 @@ public:
         // The bytes belong to the listener and are valid only during the call.
         std::function<void(std::string_view bytes, const Text& clientAddress)> onDataArrived;
         std::function<void(const Text& clientAddress)> onClientLeft;
+        // A connection that the admission turned away, closed at acceptance.
+        std::function<void(const Text& clientAddress)> onClientRefused;
     };
+    // Whether a peer (IPv4 address in host byte order) may connect.
+    using Admission = std::function<bool(uint32_t peer)>;
 
     // One device may not hold more than this many connections at once.
     static constexpr std::size_t MaxClientsPerAddress = 64;
@@ -35,6 +39,8 @@ public:
 
     // Until handlers are bound, events are dropped.
     void bind(Handlers handlers) { handlers_ = std::move(handlers); }
+    // Without one, every peer is admitted.
+    void setAdmission(Admission admission) { admission_ = std::move(admission); }
     bool listening() const { return listenSocket_.get() != INVALID_SOCKET; }
     // Tries again to listen, when the port could not be taken before.
     bool retryListening() { return listening() || startListening(); }
@@ -64,4 +70,5 @@ private:
     WindowHandle window_;  // receives the readiness notifications
     ReadBuffer buffer_;
     Handlers handlers_;
+    Admission admission_;
 };

@@ -42,6 +42,7 @@ private:
     void takeOffClipboard() override;
     HeldModifiers heldModifiers() override;
     uint16_t scanCodeOf(uint8_t vk) override;
+    std::u16string utf16Of(const Text& code) override;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override;
     void wakeAfter(uint32_t ms) override;
     void wakeSoon() override { PostMessageA(owner_, ResumeMessage, 0, 0); }

@@ -30,8 +30,13 @@ HeldModifiers modifierBit(uint8_t modifierVk) {
     return 0;
 }
 
-std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
-                                    const ScanCodeOf& scanCodeOf) {
+namespace {
+
+// The held modifiers are let go around the scan's own events, and pressed
+// again after them.
+template <typename Middle>
+std::vector<KeyEvent> framed(HeldModifiers held, const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf,
+                             Middle middle) {
     Sequence s(scanCodeOf);
     if (holdsAltOrWin(held)) {
         s.down(vk::Mask);
@@ -39,11 +44,7 @@ std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_
     }
     for (const uint8_t key : ModifierKeys)
         if (held & modifierBit(key)) s.up(key);
-    // Released in the order of pressing, as the chord always was.
-    s.down(vk::Control);
-    s.down(vk::V);
-    s.up(vk::Control);
-    s.up(vk::V);
+    middle(s);
     for (const uint8_t key : keysAfter) {
         s.down(key);
         s.up(key);
@@ -51,4 +52,27 @@ std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_
     for (const uint8_t key : ModifierKeys)
         if (held & modifierBit(key)) s.down(key);
     return std::move(s.events);
+}
+
+}  // namespace
+
+std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
+                                    const ScanCodeOf& scanCodeOf) {
+    return framed(held, keysAfter, scanCodeOf, [](Sequence& s) {
+        // Released in the order of pressing, as the chord always was.
+        s.down(vk::Control);
+        s.down(vk::V);
+        s.up(vk::Control);
+        s.up(vk::V);
+    });
+}
+
+std::vector<KeyEvent> typingSequence(HeldModifiers held, std::u16string_view code,
+                                     const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf) {
+    return framed(held, keysAfter, scanCodeOf, [code](Sequence& s) {
+        for (const char16_t unit : code) {
+            s.events.push_back({0, static_cast<uint16_t>(unit), false, false, true});
+            s.events.push_back({0, static_cast<uint16_t>(unit), true, false, true});
+        }
+    });
 }

@@ -4,13 +4,15 @@
 // from whoever maps them.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 struct KeyEvent {
-    uint8_t vk;
-    uint16_t scanCode;
+    uint8_t vk;         // 0 for a character
+    uint16_t scanCode;  // for a character (unicode), the UTF-16 unit
     bool up = false;
     bool extended = false;  // right-hand Ctrl and Alt, the Windows keys
+    bool unicode = false;   // a character, whatever the keyboard layout
     bool operator==(const KeyEvent&) const = default;
 };
 
@@ -43,3 +45,8 @@ using ScanCodeOf = std::function<uint16_t(uint8_t vk)>;
 // pressed again: the scan is typed exactly, whatever the user holds.
 std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
                                     const ScanCodeOf& scanCodeOf);
+
+// The same, with each UTF-16 unit of the code typed as a character (down and
+// up) in place of the paste chord.
+std::vector<KeyEvent> typingSequence(HeldModifiers held, std::u16string_view code,
+                                     const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf);

@@ -18,7 +18,7 @@ std::optional<NotTyped> refusal(TargetVerdict verdict) {
 
 void ScanDelivery::deliver(ScanJob job) {
     if (waiting_.size() >= MaxWaiting) {
-        outcomes_.notTyped(job.code, NotTyped::QueueFull);
+        outcomes_.notTyped(job, NotTyped::QueueFull);
         return;
     }
     waiting_.push_back(std::move(job));
@@ -38,6 +38,10 @@ void ScanDelivery::pump() {
 bool ScanDelivery::attempt() {
     if (const auto refused = refusal(desktop_.checkTarget())) {
         finish(refused);
+        return true;
+    }
+    if (current_->typeIt) {
+        typeCurrent();
         return true;
     }
     switch (desktop_.placeOnClipboard(current_->code)) {
@@ -67,16 +71,25 @@ bool ScanDelivery::attempt() {
     return false;
 }
 
+// Typed as characters, the clipboard untouched: the scan is done once the
+// events are in the input stream.
+void ScanDelivery::typeCurrent() {
+    const std::vector<KeyEvent> events =
+        typingSequence(desktop_.heldModifiers(), desktop_.utf16Of(current_->code), current_->keysAfter,
+                       [this](uint8_t key) { return desktop_.scanCodeOf(key); });
+    finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
+}
+
 // The current scan is settled; the next one goes on when pump runs again.
 void ScanDelivery::finish(std::optional<NotTyped> failure) {
-    const Text code = std::move(current_->code);
+    const ScanJob job = std::move(*current_);
     current_.reset();
     stage_ = Stage::Ready;
     desktop_.wakeAfter(0);
     if (failure)
-        outcomes_.notTyped(code, *failure);
+        outcomes_.notTyped(job, *failure);
     else
-        outcomes_.typed(code);
+        outcomes_.typed(job);
 }
 
 // Called while the target waits for the rendered data, with the clipboard

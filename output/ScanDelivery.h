@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "KeySequence.h"
@@ -28,6 +29,8 @@ public:
     virtual void takeOffClipboard() = 0;
     virtual HeldModifiers heldModifiers() = 0;
     virtual uint16_t scanCodeOf(uint8_t vk) = 0;
+    // The code in UTF-16, converted with the ANSI code page.
+    virtual std::u16string utf16Of(const Text& code) = 0;
     // In one SendInput call; the number of events inserted.
     virtual std::size_t sendInput(const std::vector<KeyEvent>& events) = 0;
     // onTimer after ms (replacing an earlier request); 0 cancels it.
@@ -41,8 +44,8 @@ protected:
 
 class DeliveryOutcomes {
 public:
-    virtual void typed(const Text& code) = 0;
-    virtual void notTyped(const Text& code, NotTyped why) = 0;
+    virtual void typed(const ScanJob& job) = 0;
+    virtual void notTyped(const ScanJob& job, NotTyped why) = 0;
 
 protected:
     ~DeliveryOutcomes() = default;
@@ -60,7 +63,7 @@ public:
     ScanDelivery& operator=(const ScanDelivery&) = delete;
 
     void deliver(ScanJob job) override;
-    void refuse(const Text& code, NotTyped why) override { outcomes_.notTyped(code, why); }
+    void refuse(ScanJob job, NotTyped why) override { outcomes_.notTyped(job, why); }
     // The target asked for the offered text: the paste has been read.
     void onPasteRead();
     // Another program emptied the clipboard.
@@ -75,6 +78,7 @@ private:
     enum class Stage { Ready, Opening, AwaitingRead };
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
+    void typeCurrent();
     void finish(std::optional<NotTyped> failure);
     void settleAwaited(std::optional<NotTyped> failure);  // the scan whose read was awaited
 

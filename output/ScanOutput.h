@@ -6,8 +6,10 @@
 #include "../base/Text.h"
 
 struct ScanJob {
-    Text code;                      // pasted as it is
+    Text code;                       // pasted (or typed) as it is
     std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
+    bool typeIt = false;             // typed as characters instead of pasted
+    uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
 };
 
 // Why a scan was not typed.
@@ -20,6 +22,7 @@ enum class NotTyped {
     NeverRead,       // the paste was not read in time
     ClipboardTaken,  // another program replaced the clipboard before the paste
     QueueFull,       // too many scans were already waiting
+    Empty,           // nothing came before the first zero byte: there is no code
     TooLong,         // no barcode is that long
     NoMemory,        // the scan could not be held
 };
@@ -30,7 +33,7 @@ public:
     // it have been read; the outcome is reported when it is known.
     virtual void deliver(ScanJob job) = 0;
     // A scan that is handled but must not be typed: only the outcome is reported.
-    virtual void refuse(const Text& code, NotTyped why) = 0;
+    virtual void refuse(ScanJob job, NotTyped why) = 0;
 
 protected:
     ~ScanOutput() = default;

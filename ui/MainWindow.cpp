@@ -118,6 +118,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
     self->showPortStatus();
+    self->openLog(config.runDirectory());
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     ShowWindow(self->window_, SW_SHOW);
     SetFocus(self->列表框1);
@@ -155,16 +156,28 @@ void MainWindow::createControls() {
     // 时钟1 exists already, stopped; the listeners start listening at once.
     服务器1 = std::make_unique<TcpListener>(ScanPort);
     服务器2 = std::make_unique<TcpListener>(DrainPort);
+    // Nobody is admitted until the settings say who may connect.
+    for (TcpListener* listener : {服务器1.get(), 服务器2.get()})
+        listener->setAdmission([this](uint32_t peer) { return state_.options.allow && state_.options.allow->allows(peer); });
     trayIcon_ = std::make_unique<TrayIcon>(window_);
     typing_ = std::make_unique<DesktopTyping>(window_, static_cast<DeliveryOutcomes&>(*this));
 }
 
-// Every event that has a handler, in one place.  服务器2 has none: it only drains.
+// Every event that has a handler, in one place.  服务器2 only drains: only
+// the connections it turns away are shown.
 void MainWindow::bindHandlers() {
+    const auto refused = [this](const Text& address) { showClientText(Text(RefusedClientPrefix) + address); };
     服务器1->bind({
-        .onClientEntered = [this](const Text& address) { onClientEntered(address); },
+        .onClientEntered = [this](const Text& address) { showClientText(address); },
         .onDataArrived = [this](std::string_view bytes, const Text& address) { onScanData(bytes, address); },
         .onClientLeft = [this](const Text& address) { onScanClientLeft(address); },
+        .onClientRefused = refused,
+    });
+    服务器2->bind({
+        .onClientEntered = nullptr,
+        .onDataArrived = nullptr,
+        .onClientLeft = nullptr,
+        .onClientRefused = refused,
     });
     标签9->onLeftButtonDown([this] { showHelp(); });
     // In the window procedure: the tick of 时钟1 (handleTick) and of the
@@ -221,8 +234,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
+        if (wParam == DiskLog::TimerId && log_) log_->onTimer();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
+    case DiskLog::FlushMessage:
+        if (log_) log_->onFlushMessage();
+        return 0;
     case WM_RENDERFORMAT: typing_->onRenderFormat(static_cast<UINT>(wParam)); return 0;
     case WM_RENDERALLFORMATS: typing_->onRenderAllFormats(); return 0;
     case WM_DESTROYCLIPBOARD: typing_->onDestroyClipboard(); return 0;
@@ -240,7 +257,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : 列表框1);
         }
         return 0;
-    case WM_DESTROY: trayIcon_->remove(); return 0;  // before any control goes
+    case WM_DESTROY:
+        trayIcon_->remove();  // before any control goes
+        if (log_) log_->close();
+        return 0;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }
@@ -255,6 +275,7 @@ void MainWindow::onDestroyed() {
     服务器2.reset();
     trayIcon_.reset();
     typing_.reset();
+    log_.reset();
     failureTip_.reset();
     captions_.clear();
     标签IP.reset();
@@ -314,12 +335,15 @@ void MainWindow::copyHistoryEntry() {
 
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
 
-void MainWindow::typed(const Text&) {
+void MainWindow::typed(const ScanJob& job) {
+    if (log_) log_->settle(job.ticket, LogResult::Typed);
     if (标签6->caption() == PasteFailed) 标签6->setCaption("");
 }
 
 // The code is listed already: the user can copy it from the history.
-void MainWindow::notTyped(const Text&, NotTyped why) {
+void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
+    if (log_) log_->settle(job.ticket, LogResult::NotTyped);
+    if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
     标签6->setCaption(Text(PasteFailed));
     MessageBeep(MB_ICONHAND);
     if (why == NotTyped::Elevated && !failureTip_) {
@@ -328,10 +352,6 @@ void MainWindow::notTyped(const Text&, NotTyped why) {
     }
 }
 
-void MainWindow::onClientEntered(const Text& clientAddress) {
-    // While a port is down the label says so, and says nothing else.
-    if (服务器1->listening() && 服务器2->listening()) 标签客户端->setCaption(clientAddress);
-}
 
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }

@@ -13,12 +13,14 @@
 #include "../base/WinHandles.h"
 #include "../config/ConfigFile.h"
 #include "../net/TcpListener.h"
+#include "../log/DiskLog.h"
 #include "../output/DesktopTyping.h"
 #include "Label.h"
 #include "Tooltip.h"
 #include "TrayIcon.h"
 
 class MainWindow final : private ScanControls,
+                         private ScanRecord,
                          private StartupControls,
                          private TimerDriver,
                          private DeliveryOutcomes {
@@ -47,6 +49,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT, WPARAM, LPARAM);
     void createControls();
+    void openLog(const Text& runDirectory);
     void bindHandlers();
     void onDestroyed();
 
@@ -56,7 +59,7 @@ private:
     void restoreFromTray(LPARAM mouseMessage);
     void copyHistoryEntry();
     void showHelp();
-    void onClientEntered(const Text& clientAddress);
+    void showClientText(const Text& text);
     void onScanData(std::string_view bytes, const Text& clientAddress);
     void onScanClientLeft(const Text& clientAddress);
     void onGatheringDue();
@@ -73,6 +76,8 @@ private:
     void addHistory(const Text& code) override;
     void setTimerPeriod(int32_t milliseconds) override { 时钟1.setPeriod(milliseconds); }
     int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
+    // ScanRecord
+    uint64_t recordArrival(const Text& clientAddress, std::string_view code, bool dropped) override;
     // StartupControls
     void setPortAText(const Text& text) override;
     void setPortBText(const Text& text) override;
@@ -84,8 +89,8 @@ private:
     void start(int32_t milliseconds) override;
     void stop() override;
     // DeliveryOutcomes
-    void typed(const Text& code) override;
-    void notTyped(const Text& code, NotTyped why) override;
+    void typed(const ScanJob& job) override;
+    void notTyped(const ScanJob& job, NotTyped why) override;
 
     AppState& state_;
     HWND helpOwner_;
@@ -103,5 +108,6 @@ private:
     ArrivalGathering gathering_;  // long codes of 服务器1 that may come in pieces
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
+    std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
 };

@@ -45,7 +45,7 @@ void MainWindow::onGatheringDue() {
 // is not typed, and the program goes on.
 void MainWindow::handleScan(std::string_view bytes, const Text& clientAddress) {
     try {
-        handleArrival(state_, *this, typing_->output(), bytes, clientAddress);
+        handleArrival(state_, *this, *this, typing_->output(), bytes, clientAddress);
     } catch (const std::exception&) {
         notTyped({}, NotTyped::NoMemory);
     }
@@ -57,16 +57,41 @@ void MainWindow::retryListening() {
     showPortStatus();
 }
 
+// 标签客户端 names the last client, or one turned away; but a setting that
+// lets nobody in, and a port that is down, are what the user must see first.
+void MainWindow::showClientText(const Text& text) {
+    if (state_.options.allow && 服务器1->listening() && 服务器2->listening()) 标签客户端->setCaption(text);
+}
+
 // The retry timer runs exactly while some port is down.
 void MainWindow::showPortStatus() {
     std::vector<int32_t> down;
     if (!服务器1->listening()) down.push_back(ScanPort);
     if (!服务器2->listening()) down.push_back(DrainPort);
-    const Text text = portsDownText(down);
-    if (!down.empty()) {
-        标签客户端->setCaption(text);
+    if (!state_.options.allow)
+        标签客户端->setCaption(Text(AllowSettingInvalid));
+    else if (!down.empty())
+        标签客户端->setCaption(portsDownText(down));
+    if (!down.empty())
         SetTimer(window_, ListenRetryTimerId, ListenRetryMs, nullptr);
-    } else if (KillTimer(window_, ListenRetryTimerId)) {
+    else if (KillTimer(window_, ListenRetryTimerId) && state_.options.allow)
         标签客户端->setCaption("");  // both listen again: clients are shown as usual
-    }
+}
+
+// The log is kept only when the settings name a file.
+void MainWindow::openLog(const Text& runDirectory) {
+    if (state_.options.logName.empty()) return;
+    log_ = std::make_unique<DiskLog>(window_, logFilePath(runDirectory, state_.options.logName), [this](bool failing) {
+        if (failing)
+            标签6->setCaption(Text(LogFailed));
+        else if (标签6->caption() == LogFailed)
+            标签6->setCaption("");
+    });
+}
+
+uint64_t MainWindow::recordArrival(const Text& clientAddress, std::string_view code, bool dropped) {
+    if (!log_) return 0;
+    const uint64_t ticket = log_->arrived(clientAddress, code);
+    if (dropped) log_->settle(ticket, LogResult::Ignored);
+    return ticket;
 }

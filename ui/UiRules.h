@@ -13,6 +13,8 @@ inline constexpr std::string_view CloseQuestionTitle = "提示";
 inline constexpr std::string_view CopySucceeded = "复制成功！";
 // 标签6 while the last scan could not be typed.
 inline constexpr std::string_view PasteFailed = "粘贴失败！";
+// 标签6 while lines of the scan log wait for the file.
+inline constexpr std::string_view LogFailed = "日志失败！";
 // Told once a run, over 标签6, when a scan met a window of higher integrity.
 inline constexpr std::string_view ElevatedTargetNotice =
     "条码没有输入：前面的窗口以管理员身份运行，Windows 不允许普通程序向它输入。"
@@ -21,6 +23,11 @@ inline constexpr std::string_view ElevatedTargetNotice =
 // 标签客户端 while some listener is not listening: the ports that are down,
 // in the order given; empty when every port listens.
 std::string portsDownText(const std::vector<int32_t>& downPorts);
+
+// 标签客户端: a connection turned away by "Allow" (followed by its address),
+// and an "Allow" value that lets nobody in, for the whole run.
+inline constexpr std::string_view RefusedClientPrefix = "已拒绝 ";
+inline constexpr std::string_view AllowSettingInvalid = "Allow设置有误";
 
 // The help panel's text: 13 lines joined by CR LF, starting with a line break.
 inline constexpr std::string_view HelpText =

@@ -29,9 +29,18 @@ public:
         clipboard = job.code;
         presses += 1 + static_cast<long>(job.keysAfter.size());
     }
-    void refuse(const Text& code, NotTyped) override { refused = code; }
+    void refuse(ScanJob job, NotTyped) override { refused = job.code; }
     Text clipboard, refused;
     long presses = 0;
+};
+
+class Record final : public ScanRecord {
+public:
+    uint64_t recordArrival(const Text&, std::string_view code, bool) override {
+        recorded = code;
+        return 1;
+    }
+    Text recorded;
 };
 
 void check(bool condition) {
@@ -44,14 +53,17 @@ void checkHandled(std::string_view bytes) {
     Controls controls;
     controls.count = "2";
     Desktop desktop;
-    handleArrival(state, controls, desktop, bytes, "10.0.0.1:1");
+    Record record;
+    handleArrival(state, controls, record, desktop, bytes, "10.0.0.1:1");
 
     const Text text = decodeArrival(bytes.data(), bytes.size());
     check(text.find('\0') == Text::npos);
     if (text.empty()) {
         check(state.lastPieces.empty() && desktop.presses == 0 && controls.listed.empty());
+        check(record.recorded.empty());
         return;
     }
+    check(record.recorded == controls.listed);
     const std::string_view code = firstPiece(text, ScanSplitter);
     check(code.size() == text.size() || text.compare(code.size(), ScanSplitter.size(), ScanSplitter) == 0);
     if (code.size() > MaxCodeBytes) {

@@ -27,7 +27,10 @@ std::string describe(const std::vector<KeyEvent>& events) {
     std::string text;
     for (const KeyEvent& e : events) {
         if (!text.empty()) text += ' ';
-        text += nameOf(e.vk) + (e.extended ? "*" : "") + (e.up ? "-" : "+");
+        if (e.unicode)
+            text += "U" + std::to_string(e.scanCode) + (e.up ? "-" : "+");
+        else
+            text += nameOf(e.vk) + (e.extended ? "*" : "") + (e.up ? "-" : "+");
     }
     return text;
 }
@@ -58,6 +61,26 @@ TEST(PasteSequence, ReleasesHeldModifiersAroundTodaysEventsAndPressesThemAgain) 
          "Mask+ Mask- LWin*- Ctrl+ V+ Ctrl- V- LWin*+"},
     };
     for (const Case& c : cases) EXPECT_EQ(describe(pasteSequence(c.held, c.after, fakeScanCode)), c.events) << c.name;
+}
+
+TEST(TypingSequence, TypesEachUtf16UnitInPlaceOfThePasteChord) {
+    struct Case {
+        const char* name;
+        HeldModifiers held;
+        std::u16string code;
+        std::vector<uint8_t> after;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"digits, Enter", 0, u"12", {vk::Enter}, "U49+ U49- U50+ U50- Enter+ Enter-"},
+        {"Chinese and a control character", 0, u"条\x1D", {vk::Tab}, "U26465+ U26465- U29+ U29- Tab+ Tab-"},
+        {"a pair of surrogates goes unit by unit", 0, u"\U0001F600", {}, "U55357+ U55357- U56832+ U56832-"},
+        {"empty code", 0, u"", {vk::Enter}, "Enter+ Enter-"},
+        {"held Shift and Alt", modifierBit(vk::LeftShift) | modifierBit(vk::LeftAlt), u"a", {vk::Enter},
+         "Mask+ Mask- LShift- LAlt- U97+ U97- Enter+ Enter- LShift+ LAlt+"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(typingSequence(c.held, c.code, c.after, fakeScanCode)), c.events) << c.name;
 }
 
 TEST(PasteSequence, EveryEventCarriesItsKeysScanCode) {
@@ -148,17 +171,21 @@ public:
     void takeOffClipboard() override { ++takenOff; }
     HeldModifiers heldModifiers() override { return 0; }
     uint16_t scanCodeOf(uint8_t key) override { return key; }
+    std::u16string utf16Of(const Text& code) override { return std::u16string(code.begin(), code.end()); }
+    std::vector<std::vector<KeyEvent>> sent;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override {
+        sent.push_back(events);
         return std::min(events.size(), insertLimit);
     }
     void wakeAfter(uint32_t ms) override {
         wakeAt = ms ? std::optional<uint64_t>(now + ms) : std::nullopt;
     }
     void wakeSoon() override { resumeQueued = true; }
-    void typed(const Text& code) override { outcomes.push_back("typed " + code); }
-    void notTyped(const Text& code, NotTyped why) override {
+    void typed(const ScanJob& job) override { outcomes.push_back("typed " + job.code); }
+    void notTyped(const ScanJob& job, NotTyped why) override {
+        const Text& code = job.code;
         static const char* const reasons[] = {"no target", "elevated", "busy", "refused data", "input refused",
-                                              "never read", "taken", "queue full"};
+                                              "never read", "taken", "queue full", "empty", "too long", "no memory"};
         outcomes.push_back("not typed " + code + ": " + reasons[static_cast<int>(why)]);
     }
 
@@ -198,6 +225,34 @@ TEST(ScanDelivery, AScanIsOfferedTypedAndDoneWhenTheTargetReadsIt) {
     EXPECT_EQ(desktop.outcomes, Outcomes{"typed Z"});
     EXPECT_TRUE(desktop.delivery.idle());
     EXPECT_FALSE(desktop.wakeAt) << "idle, no timer runs";
+}
+
+TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
+    FakeDesktop desktop;
+    desktop.delivery.deliver({"AB", {vk::Enter}, true});
+    EXPECT_TRUE(desktop.placed.empty());
+    ASSERT_EQ(desktop.sent.size(), 1u) << "one SendInput for the whole scan";
+    EXPECT_EQ(describe(desktop.sent[0]), "U65+ U65- U66+ U66- Enter+ Enter-");
+    EXPECT_EQ(desktop.outcomes, Outcomes{"typed AB"});
+    EXPECT_TRUE(desktop.delivery.idle());
+    // Fewer events inserted than sent, or a window that refuses: not typed.
+    desktop.insertLimit = 3;
+    desktop.delivery.deliver({"CD", {vk::Enter}, true});
+    desktop.insertLimit = SIZE_MAX;
+    desktop.verdict = TargetVerdict::Elevated;
+    desktop.delivery.deliver({"EF", {vk::Enter}, true});
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed AB", "not typed CD: input refused", "not typed EF: elevated"}));
+    EXPECT_EQ(desktop.takenOff, 0);
+}
+
+TEST(ScanDelivery, ATypedScanWaitsItsTurnBehindAPasteNotYetRead) {
+    FakeDesktop desktop;
+    desktop.deliver("PASTED");
+    desktop.delivery.deliver({"TYPED", {}, true});
+    EXPECT_EQ(desktop.sent.size(), 1u);
+    desktop.read();
+    ASSERT_EQ(desktop.sent.size(), 2u);
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed PASTED", "typed TYPED"}));
 }
 
 TEST(ScanDelivery, ScansForASlowTargetWaitAndGoInOrderOnceEach) {

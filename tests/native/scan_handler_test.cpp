@@ -58,12 +58,30 @@ public:
     std::string keys;  // one letter a press: P paste, E enter, T tab
     std::vector<std::pair<Text, NotTyped>> refused;
 
-    void refuse(const Text& code, NotTyped why) override { refused.emplace_back(code, why); }
+    std::vector<uint64_t> tickets;  // of every job, delivered or refused
+    bool typed = false;             // the last delivered job was to be typed, not pasted
+
+    void refuse(ScanJob job, NotTyped why) override {
+        refused.emplace_back(job.code, why);
+        tickets.push_back(job.ticket);
+    }
 
     void deliver(ScanJob job) override {
+        tickets.push_back(job.ticket);
+        typed = job.typeIt;
         clipboard.push_back(job.code);
         keys += 'P';
         for (const uint8_t key : job.keysAfter) keys += key == vk::Enter ? 'E' : key == vk::Tab ? 'T' : '?';
+    }
+};
+
+// The log's view: one line an arrival, "client code" with a D for dropped.
+class RecordingLog final : public ScanRecord {
+public:
+    std::vector<std::string> lines;
+    uint64_t recordArrival(const Text& client, std::string_view code, bool dropped) override {
+        lines.push_back(client + " " + std::string(code) + (dropped ? " D" : ""));
+        return lines.size();
     }
 };
 
@@ -72,10 +90,11 @@ protected:
     AppState state;
     FakeWindow window;
     RecordingDesktop desktop;
+    RecordingLog log;
 
     static constexpr char Phone[] = "192.168.1.5";
     void arrive(std::string_view bytes, const Text& client = "192.168.1.5:50000") {
-        handleArrival(state, window, desktop, bytes, client);
+        handleArrival(state, window, log, desktop, bytes, client);
     }
 };
 
@@ -102,8 +121,31 @@ TEST_F(ScanHandling, AnEmptyTextIsCountedAndArmsTheWindowButNothingElse) {
     EXPECT_TRUE(window.history.empty());
     EXPECT_EQ(state.suppression.arrivals(Phone), 1);
     EXPECT_TRUE(window.running());
+    // Nothing to type: settled as such, and only the record shows it.
+    EXPECT_EQ(desktop.refused, (std::vector<std::pair<Text, NotTyped>>{{"", NotTyped::Empty}}));
     arrive("dropped");
     EXPECT_TRUE(window.history.empty());
+}
+
+TEST_F(ScanHandling, EveryArrivalIsRecordedWithItsCodeAndHandledOnesCarryTheirTicket) {
+    arrive("first[ScannerGunSplitter]x");
+    window.advance(100, state);
+    arrive("again[ScannerGunSplitter]y", "192.168.1.5:50001");  // dropped, split all the same
+    arrive(Text(9000, 'L'), "10.0.0.2:1");
+    arrive(std::string_view("\0", 1), "10.0.0.3:1");
+    const Text cut = Text(64, 'L') + "…";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"192.168.1.5:50000 first", "192.168.1.5:50001 again D",
+                                                   "10.0.0.2:1 " + cut, "10.0.0.3:1 "}));
+    EXPECT_EQ(desktop.tickets, (std::vector<uint64_t>{1, 3, 4}));
+}
+
+TEST_F(ScanHandling, TypingModeIsPassedOnWithEveryScan) {
+    arrive("pasted");
+    EXPECT_FALSE(desktop.typed);
+    window.advance(300, state);
+    state.options.typeScans = true;
+    arrive("typed");
+    EXPECT_TRUE(desktop.typed);
 }
 
 TEST_F(ScanHandling, RepeatCountAndKeyChoiceAreReadAtEveryScan) {

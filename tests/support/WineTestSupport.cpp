@@ -18,11 +18,12 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 void pumpMessages() {
     // Bounded: a peer that floods this thread with input must not keep the
-    // caller from looking at its deadline.
+    // caller from looking at its deadline.  Wide, so that characters typed
+    // into a Unicode window reach it as they were sent.
     MSG msg;
-    for (int served = 0; served < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++served) {
+    for (int served = 0; served < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++served) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
@@ -196,7 +197,7 @@ LRESULT CALLBACK focusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 }  // namespace
 
-FocusedEdit::FocusedEdit() {
+FocusedEdit::FocusedEdit(bool unicode) {
     static const ATOM registered = [] {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = focusProc;
@@ -207,8 +208,11 @@ FocusedEdit::FocusedEdit() {
     (void)registered;
     window_.reset(CreateWindowExA(0, FocusClass, "target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-    edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-                            0, 0, 280, 150, window_.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+    edit_ = unicode ? CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 280, 150, window_.get(), nullptr,
+                                      GetModuleHandleA(nullptr), nullptr)
+                    : CreateWindowExA(0, "EDIT", "", style, 0, 0, 280, 150, window_.get(), nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
 }
 
 FocusedEdit::~FocusedEdit() = default;

@@ -87,10 +87,12 @@ private:
 };
 
 // A top-level window of the test's own with a multi-line edit control that
-// has the keyboard focus; Enter and Tab land in it as "\r\n" and "\t".
+// has the keyboard focus; Enter and Tab land in it as "\r\n" and "\t".  A
+// Unicode edit takes typed characters exactly; an ANSI one receives them
+// through the keyboard layout's code page.
 class FocusedEdit {
 public:
-    FocusedEdit();
+    explicit FocusedEdit(bool unicode = false);
     ~FocusedEdit();
     FocusedEdit(const FocusedEdit&) = delete;
     FocusedEdit& operator=(const FocusedEdit&) = delete;

@@ -39,6 +39,7 @@ public:
             .onClientEntered = [this](const Text& a) { events.push_back({'E', a, {}}); },
             .onDataArrived = [this](std::string_view b, const Text& a) { onData(b, a); },
             .onClientLeft = [this](const Text& a) { events.push_back({'L', a, {}}); },
+            .onClientRefused = [this](const Text& a) { events.push_back({'R', a, {}}); },
         });
     }
     // The client's data, if no more than KeptBytes of it came.

@@ -78,8 +78,9 @@ TEST(ClipboardHeldElsewhere, GivesFalseAndKeepsTheOldContent) {
 // The outcomes, as the main window would show them.
 class Outcomes final : public DeliveryOutcomes {
 public:
-    void typed(const Text& code) override { log += "typed " + code + ";"; }
-    void notTyped(const Text& code, NotTyped why) override {
+    void typed(const ScanJob& job) override { log += "typed " + job.code + ";"; }
+    void notTyped(const ScanJob& job, NotTyped why) override {
+        const Text& code = job.code;
         log += "not typed " + code + " " + std::to_string(static_cast<int>(why)) + ";";
     }
     std::string log;

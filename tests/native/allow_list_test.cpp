@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "app/ScanOptions.h"
+#include "net/AllowList.h"
+
+namespace {
+
+constexpr uint32_t ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+
+TEST(AllowList, ParsesAddressesAndRanges) {
+    struct Case {
+        const char* value;
+        std::vector<uint32_t> allowed, refused;
+    };
+    const Case cases[] = {
+        {"192.168.1.23", {ip(192, 168, 1, 23)}, {ip(192, 168, 1, 24), ip(192, 168, 1, 22)}},
+        {"192.168.1.0/24", {ip(192, 168, 1, 0), ip(192, 168, 1, 255)}, {ip(192, 168, 2, 1), ip(192, 168, 0, 255)}},
+        // Host bits in a range are ignored: the network is what counts.
+        {"10.1.2.3/8", {ip(10, 0, 0, 0), ip(10, 255, 255, 255)}, {ip(11, 0, 0, 0)}},
+        {"0.0.0.0/0", {0, ip(255, 255, 255, 255), ip(192, 168, 1, 1)}, {}},
+        {"192.168.1.7/32", {ip(192, 168, 1, 7)}, {ip(192, 168, 1, 6)}},
+        {"172.16.0.0/12", {ip(172, 31, 255, 255)}, {ip(172, 32, 0, 0), ip(172, 15, 255, 255)}},
+        // Separators: commas and/or spaces and tabs, repeated or around.
+        {" 10.0.0.1 ,10.0.0.2,,\t10.0.0.3  10.0.0.4, ", {ip(10, 0, 0, 1), ip(10, 0, 0, 2), ip(10, 0, 0, 3), ip(10, 0, 0, 4)},
+         {ip(10, 0, 0, 5)}},
+        // Leading zeros are decimal, as the user reads them.
+        {"192.168.001.010", {ip(192, 168, 1, 10)}, {ip(192, 168, 1, 8)}},
+        {"127.0.0.2", {ip(127, 0, 0, 2)}, {ip(127, 0, 0, 3), ip(127, 0, 0, 1)}},
+    };
+    for (const Case& c : cases) {
+        const auto list = AllowList::parse(c.value);
+        ASSERT_TRUE(list) << c.value;
+        EXPECT_FALSE(list->everyoneAllowed()) << c.value;
+        for (const uint32_t a : c.allowed) EXPECT_TRUE(list->allows(a)) << c.value << " " << std::hex << a;
+        for (const uint32_t a : c.refused) EXPECT_FALSE(list->allows(a)) << c.value << " " << std::hex << a;
+    }
+}
+
+TEST(AllowList, ABlankValueAllowsEveryone) {
+    for (const char* value : {"", " ", "\t  "}) {
+        const auto list = AllowList::parse(value);
+        ASSERT_TRUE(list) << '"' << value << '"';
+        EXPECT_TRUE(list->everyoneAllowed());
+        EXPECT_TRUE(list->allows(ip(8, 8, 8, 8)));
+    }
+}
+
+TEST(AllowList, AnyInvalidEntryRefusesTheWholeList) {
+    for (const char* value :
+         {"192.168.1.300", "10.0.0.0/33", "abc", "192.168.1.1, abc", "192.168.1", "192.168.1.1.1", "1.2.3.4/",
+          "1.2.3.4/-1", "1.2.3.4/024", "1.2.3.0004", "1..2.3", ".1.2.3", "1.2.3.4.", "1.2.3.-4", "+1.2.3.4",
+          "1.2.3.4/8/8", "192.168.1.1;10.0.0.1", ",", " , ,", "0x7f.0.0.1", "１.2.3.4"}) {
+        EXPECT_FALSE(AllowList::parse(value)) << value;
+    }
+}
+
+TEST(ScanOptionsRules, ModeTypeIsCaseBlindAndTrimmed) {
+    for (const char* value : {"type", "TYPE", " Type ", "\ttYpE"}) EXPECT_TRUE(modeTypesScans(value)) << value;
+    for (const char* value : {"", "paste", "types", "typ", "t ype", "0", "1"}) EXPECT_FALSE(modeTypesScans(value)) << value;
+}
+
+}  // namespace

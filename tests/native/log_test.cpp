@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "log/LogRules.h"
+#include "log/ScanLog.h"
+
+namespace {
+
+TEST(LogFields, AreQuotedWhenTheyMustBeAndGuardedAgainstFormulas) {
+    struct Case {
+        Text code, field;
+    };
+    const Case cases[] = {
+        {"6901234567892", "6901234567892"},
+        {"", ""},
+        {"条码ABC", "条码ABC"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lf\nonly", "\"lf\nonly\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"a=b", "a=b"},  // only the first character counts
+        {"'quoted", "'quoted"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(csvField(c.code), c.field) << c.code;
+}
+
+TEST(LogLines, HaveTheTimeTheClientTheResultAndTheCode) {
+    const LocalTime time{2026, 3, 7, 9, 5, 1, 42};
+    EXPECT_EQ(logTimestamp(time), "2026-03-07 09:05:01.042");
+    EXPECT_EQ(logLine(time, "192.168.1.5:50312", LogResult::Typed, "690123"),
+              "2026-03-07 09:05:01.042,192.168.1.5:50312,已输入,690123\r\n");
+    EXPECT_EQ(logLine(time, "10.0.0.2:1", LogResult::NotTyped, "a,b"), "2026-03-07 09:05:01.042,10.0.0.2:1,未输入,\"a,b\"\r\n");
+    EXPECT_EQ(logLine(time, "10.0.0.2:1", LogResult::Ignored, ""), "2026-03-07 09:05:01.042,10.0.0.2:1,已忽略,\r\n");
+    EXPECT_EQ(LogHeader, "时间,客户端,结果,条码\r\n");
+}
+
+TEST(LogPath, ARelativeNameIsBesideTheProgram) {
+    EXPECT_EQ(logFilePath("C:\\Wenlo", "scans.csv"), "C:\\Wenlo\\scans.csv");
+    EXPECT_EQ(logFilePath("C:\\Wenlo", "logs\\scans.csv"), "C:\\Wenlo\\logs\\scans.csv");
+    EXPECT_EQ(logFilePath("C:\\Wenlo", "D:\\logs\\scans.csv"), "D:\\logs\\scans.csv");
+    EXPECT_EQ(logFilePath("C:\\Wenlo", "\\\\server\\share\\scans.csv"), "\\\\server\\share\\scans.csv");
+    EXPECT_EQ(logFilePath("C:\\Wenlo", "\\logs\\scans.csv"), "\\logs\\scans.csv");
+}
+
+// A file that takes what it is given, or refuses, or takes only part of it.
+class FakeFile final : public LogAppender {
+public:
+    std::string content;
+    std::size_t room = std::string::npos;  // bytes it will take before it is "full"
+    bool locked = false;
+    std::size_t append(std::string_view bytes) override {
+        if (locked) return 0;
+        const std::size_t taken = std::min(bytes.size(), room);
+        content.append(bytes.substr(0, taken));
+        if (room != std::string::npos) room -= taken;
+        return taken;
+    }
+};
+
+const LocalTime At{2026, 1, 2, 3, 4, 5, 6};
+const Text Stamp = "2026-01-02 03:04:05.006,";
+
+TEST(ScanLogOrder, LinesAreWrittenInTheOrderOfTheArrivalsOnceEachOutcomeIsKnown) {
+    ScanLog log;
+    FakeFile file;
+    const uint64_t slow = log.arrived(At, "p:1", "SLOW");
+    const uint64_t dropped = log.arrived(At, "p:2", "DUP");
+    log.settle(dropped, LogResult::Ignored);
+    EXPECT_TRUE(log.flush(file));
+    EXPECT_EQ(file.content, "") << "the first line's outcome is not known yet";
+    EXPECT_FALSE(log.waiting());
+    const uint64_t refused = log.arrived(At, "p:3", "LONG");
+    log.settle(refused, LogResult::NotTyped);
+    log.settle(slow, LogResult::Typed);
+    EXPECT_TRUE(log.waiting());
+    EXPECT_TRUE(log.flush(file));
+    EXPECT_EQ(file.content, Stamp + "p:1,已输入,SLOW\r\n" + Stamp + "p:2,已忽略,DUP\r\n" + Stamp + "p:3,未输入,LONG\r\n");
+    log.settle(slow, LogResult::NotTyped);  // settled and written already: nothing changes
+    log.settle(999, LogResult::NotTyped);
+    EXPECT_TRUE(log.flush(file));
+    EXPECT_EQ(std::count(file.content.begin(), file.content.end(), '\n'), 3);
+}
+
+TEST(ScanLogOrder, LinesWaitWhileTheFileRefusesAndArriveExactlyOnceAfter) {
+    ScanLog log;
+    FakeFile file;
+    file.locked = true;
+    std::string expected;
+    for (int i = 0; i < 5; ++i) {
+        const Text code = "C" + std::to_string(i);
+        log.settle(log.arrived(At, "p:1", code), LogResult::Typed);
+        EXPECT_FALSE(log.flush(file));
+        expected += Stamp + "p:1,已输入," + code + "\r\n";
+    }
+    EXPECT_TRUE(log.waiting());
+    // The disk has room for part of it only: what is left waits, in order.
+    file.locked = false;
+    file.room = 30;
+    EXPECT_FALSE(log.flush(file));
+    file.room = std::string::npos;
+    EXPECT_TRUE(log.flush(file));
+    EXPECT_FALSE(log.waiting());
+    EXPECT_EQ(file.content, expected);
+}
+
+TEST(ScanLogOrder, AtExitLinesWithoutAnOutcomeAreWrittenAsNotTyped) {
+    ScanLog log;
+    FakeFile file;
+    log.arrived(At, "p:1", "AWAITED");
+    log.settleAll(LogResult::NotTyped);
+    EXPECT_TRUE(log.flush(file));
+    EXPECT_EQ(file.content, Stamp + "p:1,未输入,AWAITED\r\n");
+}
+
+}  // namespace
