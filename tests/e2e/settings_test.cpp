@@ -111,7 +111,10 @@ TEST_F(SettingsTest, TheLogHasALineForEveryArrivalInOrderWithLocalTime) {
     ASSERT_TRUE(waitUntil([&] { return target.text() == "6901234567892\r\n"; }));
     ASSERT_TRUE(first.sendAll("DOUBLE[ScannerGunSplitter]x"));  // inside the window: dropped
     first.close();
-    ASSERT_TRUE(sendScan(ScanPort, std::string(9000, 'L'), "127.0.0.3"));   // too long: not typed
+    // Too long: not typed.  A long send is gathered until its phone is done,
+    // so the next scan waits until this one is listed.
+    ASSERT_TRUE(sendScan(ScanPort, std::string(9000, 'L'), "127.0.0.3"));
+    ASSERT_TRUE(waitUntil([&] { return program->history().size() == 2; }));
     ASSERT_TRUE(sendScan(ScanPort, "\xCC\xF5\xC2\xEB,\"A\"", "127.0.0.4"));  // 条码,"A"
     ASSERT_TRUE(sendScan(ScanPort, "=1+1", "127.0.0.5"));
     ASSERT_TRUE(waitUntil([&] { return linesOf(readFile(path)).size() == 6; })) << readFile(path);

@@ -21,7 +21,7 @@ constexpr int PortA = 46223;
 constexpr int PortB = 46224;
 
 struct Event {
-    char kind;  // E entered, D data, L left
+    char kind;  // E entered, D data, L left, R refused
     std::string address;
     std::string bytes;  // of a D event, as far as the recorder keeps them
 };
@@ -248,6 +248,26 @@ TEST(ListenerPorts, APortTakenAtCreationLeavesThatListenerSilentAndTheOtherWorki
     TestClient late(PortA);
     ASSERT_TRUE(late.sendAll("y"));
     EXPECT_TRUE(waitUntil([&] { return recorder.dataFrom(addressOf(late)) == "y"; }));
+}
+
+TEST(ListenerClients, AnAddressTheAdmissionRefusesIsClosedAtAcceptanceWithoutEntry) {
+    startSockets();
+    TcpListener listener(PortA);
+    Recorder recorder;
+    recorder.attach(listener);
+    listener.setAdmission([](uint32_t peer) { return peer == 0x7F000002; });  // 127.0.0.2 only
+    TestClient stranger(PortA, "127.0.0.3");
+    ASSERT_TRUE(stranger.connected());
+    stranger.sendAll("nothing of this is read");
+    const std::string strangerAddress = "127.0.0.3:" + std::to_string(stranger.localPort());
+    EXPECT_TRUE(waitUntil([&] { return recorder.kindsFor(strangerAddress) == "R"; })) << recorder.kindsFor(strangerAddress);
+    EXPECT_TRUE(stranger.waitForPeerClose());
+    TestClient friendly(PortA, "127.0.0.2");
+    ASSERT_TRUE(friendly.sendAll("welcome"));
+    const std::string friendAddress = "127.0.0.2:" + std::to_string(friendly.localPort());
+    EXPECT_TRUE(waitUntil([&] { return recorder.dataFrom(friendAddress) == "welcome"; }));
+    EXPECT_EQ(listener.clientCount(), 1u);
+    EXPECT_EQ(recorder.kindsFor(strangerAddress), "R");
 }
 
 // The kernel's view of a connection under Wine: the timer field ("tr:when")
