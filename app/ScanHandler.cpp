@@ -58,13 +58,13 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
     }
     state.lastText = tooLong ? shortened : Text(text);
     state.lastPieces = {job.code};
+    controls.addHistory(job.code, job.ticket);
     if (tooLong) {
         output.refuse(std::move(job), NotTyped::TooLong);
-    } else {
-        job.keysAfter = keysAfterPaste(controls);
-        output.deliver(std::move(job));
+        return;
     }
-    controls.addHistory(state.lastPieces.front());
+    job.keysAfter = keysAfterPaste(controls);
+    output.deliver(std::move(job));
 }
 
 void handleTick(AppState& state, ScanControls& controls) {

@@ -13,7 +13,9 @@ public:
     virtual Text repeatCountText() = 0;        // 编辑框按键次数
     virtual bool enterChecked() = 0;           // 单选框E
     virtual bool tabChecked() = 0;             // 单选框T
-    virtual void addHistory(const Text&) = 0;  // 列表框1
+    // 列表框1: the entry of the arrival with this ticket, shown once the
+    // scan's outcome is known.
+    virtual void addHistory(const Text& code, uint64_t ticket) = 0;
     virtual void setTimerPeriod(int32_t milliseconds) = 0;  // 时钟1
     virtual int64_t nowMs() = 0;                            // the clock 时钟1 runs by
 protected:
@@ -21,8 +23,9 @@ protected:
 };
 
 // The record of every arrival of 服务器1, with the code as it would be typed
-// (the scan log, when one is kept).  A dropped arrival is settled at once;
-// a handled one carries the ticket to its outcome.
+// (the scan log, when one is kept).  It hands out the arrival's ticket, which
+// names it until its outcome: a dropped arrival is settled at once, a handled
+// one carries the ticket to its history entry and to the desktop.
 class ScanRecord {
 public:
     virtual uint64_t recordArrival(const Text& clientAddress, std::string_view code, bool dropped) = 0;

@@ -59,8 +59,10 @@ Summary summarise(std::vector<double> values) {
 // One of the programs under measure, started from a fresh folder.
 class Launched {
 public:
-    Launched(const std::string& exe, const std::string& arguments = "") {
+    // settings: a WLconfig.ini put beside the copy first, when not empty.
+    Launched(const std::string& exe, const std::string& arguments = "", const std::string& settings = "") {
         const std::string copy = folder_.file(exe);
+        if (!settings.empty()) writeFile(folder_.file("WLconfig.ini"), settings);
         CopyFileA((binDirectory() + "\\" + exe).c_str(), copy.c_str(), FALSE);
         std::string commandLine = "\"" + copy + "\" " + arguments;
         STARTUPINFOA startup = {};
@@ -249,6 +251,39 @@ Latencies scanLatencies(int scansEach) {
     result.floor = summarise(latencies[1]);
     result.lazyFloor = summarise(latencies[2]);
     return result;
+}
+
+// The program's own settings against each other: typing against pasting,
+// and pasting with the scan log against pasting without.  One program at a
+// time holds the port, so they take turns in short blocks, each block into
+// the same window and measured the same way.
+struct ModeLatencies {
+    Summary pasted, typed, logged;
+};
+
+ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
+    const std::string defaults = "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1";
+    const std::string settings[] = {defaults, defaults + "\r\nMode=type", defaults + "\r\nLog=scans.csv"};
+    std::vector<double> latencies[3];
+    EnterSink sink;
+    int scan = 0;
+    for (int block = 0; block < blocks; ++block) {
+        for (int which = 0; which < 3; ++which) {
+            Launched program("WenloScanner.exe", "", settings[which]);
+            program.waitForWindow();
+            sink.takeFocus();
+            const auto phone = connectWhenListening(ScanPort);
+            for (int i = 0; i < scansPerBlock; ++i) {
+                const long before = sink.enters;
+                const double sentAt = nowMs();
+                phone->sendAll("69012345" + std::to_string(10000 + scan++));
+                if (waitUntil([&] { return sink.enters > before; }, 5000))
+                    latencies[which].push_back(sink.lastEnterAt - sentAt);
+                pause(320);  // outside the suppression window
+            }
+        }
+    }
+    return {summarise(latencies[0]), summarise(latencies[1]), summarise(latencies[2])};
 }
 
 double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes) {
@@ -445,6 +480,17 @@ int main(int argc, char** argv) {
                l.lazyFloor.p90, "");
         report("the render round trip alone: lazy floor / floor, median", "ms", l.lazyFloor.median, l.floor.median, "");
         report("pastes that read another code than the scan's", "", l.wrongPastes, -1, "of 600 scans");
+    }
+
+    if (wanted("modes")) {
+    std::fprintf(stderr, "modes\n");
+        const ModeLatencies m = modeLatencies(6, 25);
+        report("scan latency typed (Mode=type) / pasted, median", "ms", m.typed.median, m.pasted.median,
+               "the program against itself, 150 scans each, in turns; typed " + spread(m.typed));
+        report("scan latency typed / pasted, 90th percentile", "ms", m.typed.p90, m.pasted.p90, "");
+        report("scan latency with the log (Log=) / without, median", "ms", m.logged.median, m.pasted.median,
+               "logged " + spread(m.logged));
+        report("scan latency with the log / without, 90th percentile", "ms", m.logged.p90, m.pasted.p90, "");
     }
 
     if (wanted("drain")) {

@@ -5,8 +5,8 @@ DiskLog::DiskLog(HWND owner, Text path, std::function<void(bool failing)> failin
 
 DiskLog::~DiskLog() { KillTimer(owner_, TimerId); }
 
-uint64_t DiskLog::arrived(const Text& clientAddress, std::string_view code) {
-    return log_.arrived(localTimeNow(), clientAddress, Text(code));
+void DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code) {
+    log_.arrived(ticket, localTimeNow(), clientAddress, Text(code));
 }
 
 void DiskLog::settle(uint64_t ticket, LogResult result) {

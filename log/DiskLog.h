@@ -22,7 +22,7 @@ public:
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;
 
-    uint64_t arrived(const Text& clientAddress, std::string_view code);
+    void arrived(uint64_t ticket, const Text& clientAddress, std::string_view code);
     void settle(uint64_t ticket, LogResult result);
 
     void onFlushMessage();  // FlushMessage

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "../base/ArrivalOrder.h"
 #include "LogRules.h"
 
 class LogAppender {
@@ -23,8 +24,8 @@ protected:
 
 class ScanLog {
 public:
-    // An arrival: its line waits for its outcome.  The ticket names it.
-    uint64_t arrived(const LocalTime& time, const Text& clientAddress, const Text& code);
+    // An arrival: its line waits for its outcome.  Tickets grow with the arrivals.
+    void arrived(uint64_t ticket, const LocalTime& time, const Text& clientAddress, const Text& code);
     void settle(uint64_t ticket, LogResult result);
     // Every line still without an outcome gets this one (at exit).
     void settleAll(LogResult result);
@@ -33,16 +34,14 @@ public:
     // waiting for the file.
     bool flush(LogAppender& file);
     // Lines with an outcome that the file has not taken yet.
-    bool waiting() const { return !unwritten_.empty() || (!lines_.empty() && lines_.front().result); }
+    bool waiting() const { return !unwritten_.empty() || lines_.frontSettled(); }
 
 private:
     struct Line {
-        uint64_t ticket;
         LocalTime time;
         Text clientAddress, code;
-        std::optional<LogResult> result;
+        LogResult result = LogResult::NotTyped;
     };
-    std::deque<Line> lines_;  // in the order of the arrivals
-    Text unwritten_;          // complete lines, in order, that the file refused
-    uint64_t nextTicket_ = 1;
+    ArrivalOrder<Line> lines_;
+    Text unwritten_;  // complete lines, in order, that the file refused
 };

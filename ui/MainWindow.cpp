@@ -237,6 +237,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DiskLog::TimerId && log_) log_->onTimer();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
+    case ListMessage: listSettledScans(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
         return 0;
@@ -335,13 +336,22 @@ void MainWindow::copyHistoryEntry() {
 
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
 
+// The outcome often comes while the target waits for the paste's data: the
+// history is listed after that message, not inside it.
+void MainWindow::settled(uint64_t ticket) {
+    unlisted_.settle(ticket);
+    if (!listPosted_ && unlisted_.frontSettled()) listPosted_ = PostMessageA(window_, ListMessage, 0, 0) != FALSE;
+}
+
 void MainWindow::typed(const ScanJob& job) {
+    settled(job.ticket);
     if (log_) log_->settle(job.ticket, LogResult::Typed);
     if (标签6->caption() == PasteFailed) 标签6->setCaption("");
 }
 
 // The code is listed already: the user can copy it from the history.
 void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
+    settled(job.ticket);
     if (log_) log_->settle(job.ticket, LogResult::NotTyped);
     if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
     标签6->setCaption(Text(PasteFailed));
@@ -356,10 +366,15 @@ void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }
 bool MainWindow::tabChecked() { return isChecked(单选框T); }
-void MainWindow::addHistory(const Text& code) {
-    const LRESULT count = SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
-    for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
-        SendMessageA(列表框1, LB_DELETESTRING, 0, 0);
+void MainWindow::addHistory(const Text& code, uint64_t ticket) { unlisted_.add(ticket, code); }
+
+void MainWindow::listSettledScans() {
+    listPosted_ = false;
+    unlisted_.release([this](const Text& code) {
+        const LRESULT count = SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
+        for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
+            SendMessageA(列表框1, LB_DELETESTRING, 0, 0);
+    });
 }
 void MainWindow::setPortAText(const Text& text) { SetWindowTextA(编辑框端口A, text.c_str()); }
 void MainWindow::setPortBText(const Text& text) { SetWindowTextA(编辑框端口B, text.c_str()); }

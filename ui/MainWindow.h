@@ -7,6 +7,7 @@
 
 #include "../app/AppState.h"
 #include "../app/ArrivalGathering.h"
+#include "../base/ArrivalOrder.h"
 #include "../app/ScanPorts.h"
 #include "../app/StartupInit.h"
 #include "../app/TimerControl.h"
@@ -44,6 +45,7 @@ private:
     static constexpr UINT_PTR SuppressionTimerId = 1;
     static constexpr UINT_PTR GatheringTimerId = 3;
     static constexpr UINT_PTR ListenRetryTimerId = 4;
+    static constexpr UINT ListMessage = WM_APP + 0x68;
 
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -60,6 +62,8 @@ private:
     void copyHistoryEntry();
     void showHelp();
     void showClientText(const Text& text);
+    void listSettledScans();
+    void settled(uint64_t ticket);
     void onScanData(std::string_view bytes, const Text& clientAddress);
     void onScanClientLeft(const Text& clientAddress);
     void onGatheringDue();
@@ -73,7 +77,7 @@ private:
     Text repeatCountText() override;
     bool enterChecked() override;
     bool tabChecked() override;
-    void addHistory(const Text& code) override;
+    void addHistory(const Text& code, uint64_t ticket) override;
     void setTimerPeriod(int32_t milliseconds) override { 时钟1.setPeriod(milliseconds); }
     int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
     // ScanRecord
@@ -109,5 +113,11 @@ private:
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
+    uint64_t lastTicket_ = 0;       // of the last arrival of 服务器1
+    // Codes of handled scans, listed in the order of their arrivals once each
+    // outcome is known: listing takes the window thread for milliseconds under
+    // some systems, and must not stand between the keys and the paste's read.
+    ArrivalOrder<Text> unlisted_;
+    bool listPosted_ = false;
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
 };

@@ -47,7 +47,8 @@ void MainWindow::handleScan(std::string_view bytes, const Text& clientAddress) {
     try {
         handleArrival(state_, *this, *this, typing_->output(), bytes, clientAddress);
     } catch (const std::exception&) {
-        notTyped({}, NotTyped::NoMemory);
+        // The arrival's ticket is the last one handed out, if it got one.
+        notTyped({.code = {}, .keysAfter = {}, .typeIt = false, .ticket = lastTicket_}, NotTyped::NoMemory);
     }
 }
 
@@ -90,8 +91,10 @@ void MainWindow::openLog(const Text& runDirectory) {
 }
 
 uint64_t MainWindow::recordArrival(const Text& clientAddress, std::string_view code, bool dropped) {
-    if (!log_) return 0;
-    const uint64_t ticket = log_->arrived(clientAddress, code);
-    if (dropped) log_->settle(ticket, LogResult::Ignored);
+    const uint64_t ticket = ++lastTicket_;
+    if (log_) {
+        log_->arrived(ticket, clientAddress, code);
+        if (dropped) log_->settle(ticket, LogResult::Ignored);
+    }
     return ticket;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int ScanPort = 1223;
-constexpr POINT StatusLabel = {320, 134}, CountBox = {344, 96}, HistoryList = {11, 154};
+constexpr POINT StatusLabel = {320, 134}, CountBox = {344, 96}, HistoryList = {11, 154}, ClientLabel = {80, 96};
 
 // Watches the target edit from inside: an Enter that takes as long as a
 // slow form's submit, and the modifiers that were down at each key.
@@ -83,6 +83,17 @@ protected:
         ASSERT_TRUE(target.takeFocus());
     }
     std::wstring status() const { return windowTextOf(program->control(StatusLabel.x, StatusLabel.y)); }
+    // The phone has sent its scan, and the program has accepted it: the
+    // scan's read notification is queued by then (it is posted as the
+    // connection is registered, with the data already there).
+    void sendAccepted(const std::string& code, const char* from = "127.0.0.1") {
+        TestClient phone(ScanPort, from);
+        ASSERT_TRUE(phone.sendAll(code));
+        const std::wstring address = toWide(from) + L":" + std::to_wstring(phone.localPort());
+        ASSERT_TRUE(waitUntil([&] {
+            return windowTextOf(program->control(ClientLabel.x, ClientLabel.y)) == address;
+        }));
+    }
     bool listed(const std::wstring& code) const {
         const auto history = program->history();
         return !history.empty() && history.back() == code;
@@ -104,8 +115,7 @@ TEST_F(DeliveryTest, ASlowTargetPastesEveryCodeOnceAndInOrder) {
 TEST_F(DeliveryTest, AClipboardHeldBrieflyElsewhereStillGetsTheScan) {
     ClipboardHolder holder;
     ASSERT_TRUE(holder.held());
-    ASSERT_TRUE(sendScan(ScanPort, "HELD-100"));
-    ASSERT_TRUE(waitUntil([&] { return listed(L"HELD-100"); }));
+    sendAccepted("HELD-100");
     waitUntil([] { return false; }, 100);  // another program's brief hold
     holder.release();
     EXPECT_TRUE(waitUntil([&] { return target.text() == "HELD-100\r\n"; })) << target.text();
@@ -113,14 +123,17 @@ TEST_F(DeliveryTest, AClipboardHeldBrieflyElsewhereStillGetsTheScan) {
 }
 
 TEST_F(DeliveryTest, AClipboardHeldTooLongIsReportedWithoutHoldingUpTheWindow) {
+    // An entry to select, for the probe below.
+    ASSERT_TRUE(program->scanUntilListed("BEFORE-HOLD"));
+    ASSERT_TRUE(waitUntil([&] { return target.text() == "BEFORE-HOLD\r\n"; }));
+    target.clear();
     ClipboardHolder holder;
     ASSERT_TRUE(holder.held());
     const ULONGLONG heldSince = GetTickCount64();
-    ASSERT_TRUE(sendScan(ScanPort, "HELD-2S"));
-    ASSERT_TRUE(waitUntil([&] { return listed(L"HELD-2S"); }));
-    // The scan is listed as it is handled; a message posted now queues
-    // behind it.  A window thread that waited for the clipboard would serve
-    // it only after giving up.
+    sendAccepted("HELD-2S", "127.0.0.2");  // another phone: no suppression window open
+    // The scan's notification is queued; a message posted now queues behind
+    // it.  A window thread that waited for the clipboard would serve it only
+    // after giving up.
     const HWND list = program->control(HistoryList.x, HistoryList.y);
     PostMessageW(list, LB_SETCURSEL, 0, 0);
     std::wstring statusWhenServed = L"(never served)";
@@ -131,6 +144,7 @@ TEST_F(DeliveryTest, AClipboardHeldTooLongIsReportedWithoutHoldingUpTheWindow) {
     });
     EXPECT_EQ(statusWhenServed, L"") << "the posted message waited for the clipboard";
     EXPECT_TRUE(waitUntil([&] { return status() == toWide(PasteFailed); }));
+    EXPECT_TRUE(waitUntil([&] { return listed(L"HELD-2S"); }));
     EXPECT_EQ(target.text(), "") << "nothing is pressed for a scan that is not typed";
     waitUntil([] { return false; }, static_cast<DWORD>(std::max<LONGLONG>(0, 2000 - LONGLONG(GetTickCount64() - heldSince))));
     holder.release();

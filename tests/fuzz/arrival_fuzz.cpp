@@ -17,7 +17,7 @@ public:
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return true; }
     bool tabChecked() override { return true; }
-    void addHistory(const Text& code) override { listed = code; }
+    void addHistory(const Text& code, uint64_t) override { listed = code; }
     void setTimerPeriod(int32_t) override {}
     int64_t nowMs() override { return now; }
     Text listed;

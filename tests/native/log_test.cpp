@@ -68,13 +68,14 @@ const Text Stamp = "2026-01-02 03:04:05.006,";
 TEST(ScanLogOrder, LinesAreWrittenInTheOrderOfTheArrivalsOnceEachOutcomeIsKnown) {
     ScanLog log;
     FakeFile file;
-    const uint64_t slow = log.arrived(At, "p:1", "SLOW");
-    const uint64_t dropped = log.arrived(At, "p:2", "DUP");
+    const uint64_t slow = 1, dropped = 2, refused = 3;
+    log.arrived(slow, At, "p:1", "SLOW");
+    log.arrived(dropped, At, "p:2", "DUP");
     log.settle(dropped, LogResult::Ignored);
     EXPECT_TRUE(log.flush(file));
     EXPECT_EQ(file.content, "") << "the first line's outcome is not known yet";
     EXPECT_FALSE(log.waiting());
-    const uint64_t refused = log.arrived(At, "p:3", "LONG");
+    log.arrived(refused, At, "p:3", "LONG");
     log.settle(refused, LogResult::NotTyped);
     log.settle(slow, LogResult::Typed);
     EXPECT_TRUE(log.waiting());
@@ -93,7 +94,8 @@ TEST(ScanLogOrder, LinesWaitWhileTheFileRefusesAndArriveExactlyOnceAfter) {
     std::string expected;
     for (int i = 0; i < 5; ++i) {
         const Text code = "C" + std::to_string(i);
-        log.settle(log.arrived(At, "p:1", code), LogResult::Typed);
+        log.arrived(100 + i, At, "p:1", code);
+        log.settle(100 + i, LogResult::Typed);
         EXPECT_FALSE(log.flush(file));
         expected += Stamp + "p:1,已输入," + code + "\r\n";
     }
@@ -111,7 +113,7 @@ TEST(ScanLogOrder, LinesWaitWhileTheFileRefusesAndArriveExactlyOnceAfter) {
 TEST(ScanLogOrder, AtExitLinesWithoutAnOutcomeAreWrittenAsNotTyped) {
     ScanLog log;
     FakeFile file;
-    log.arrived(At, "p:1", "AWAITED");
+    log.arrived(7, At, "p:1", "AWAITED");
     log.settleAll(LogResult::NotTyped);
     EXPECT_TRUE(log.flush(file));
     EXPECT_EQ(file.content, Stamp + "p:1,未输入,AWAITED\r\n");

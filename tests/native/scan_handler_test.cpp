@@ -23,7 +23,7 @@ public:
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return enter; }
     bool tabChecked() override { return tab; }
-    void addHistory(const Text& code) override { history.push_back(code); }
+    void addHistory(const Text& code, uint64_t) override { history.push_back(code); }
     void setTimerPeriod(int32_t ms) override { timer.setPeriod(ms); }
     int64_t nowMs() override { return now_; }
     void start(int32_t) override {
