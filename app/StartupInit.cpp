@@ -16,5 +16,5 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
     state.suppression.clear();
     state.localAddresses = localAddressList();
-    if (!state.localAddresses.empty()) controls.setAddressCaption(state.localAddresses.front());
+    controls.setAddressCaption(state.localAddresses.empty() ? Text(NoNetworkCaption) : state.localAddresses.front());
 }

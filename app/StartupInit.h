@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string_view>
 
 #include "AppState.h"
 
@@ -25,7 +26,10 @@ protected:
     ~SettingsSource() = default;
 };
 
+// 标签IP when the host has no address at all.
+inline constexpr std::string_view NoNetworkCaption = "无网络";
+
 // The main window's created event: settings into the controls, the scan path
-// armed, and the first local address shown (nothing when there is none).
+// armed, and the first local address shown ("无网络" when there is none).
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList);

@@ -2,10 +2,12 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "../autostart/AutoStartRules.h"
 #include "../config/ConfigFile.h"
 #include "../ui/HelpWindow.h"
 #include "../ui/MainWindow.h"
 #include "AppState.h"
+#include "SingleInstance.h"
 
 namespace {
 
@@ -34,13 +36,21 @@ int runMessageLoop(MainWindow* mainWindow) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {  // the command line is ignored
+// The command line says only whether to start hidden in the notification area.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
+    // A second start brings the first copy back and ends, before anything
+    // else: no window, no sockets, no settings file.
+    const SingleInstance instance;
+    if (instance.another()) {
+        instance.wakeTheOther(MainWindow::ClassName);
+        return 0;
+    }
     ProcessSockets sockets;
     ConfigFile config(executableDirectory());
     SetCurrentDirectoryA((config.runDirectory() + "\\").c_str());  // "C:" alone would not name the root
     AppState state;
     const WindowHandle helpOwner = createHiddenOwnerWindow();
-    const auto mainWindow = MainWindow::create(state, config, helpOwner.get());
+    const auto mainWindow = MainWindow::create(state, config, helpOwner.get(), startsInTray(arguments ? arguments : ""));
     if (!mainWindow) return 1;
     return runMessageLoop(mainWindow.get());
 }

@@ -5,6 +5,8 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 add_library(winparts STATIC
+  app/SingleInstance.cpp
+  autostart/AutoStart.cpp
   base/WindowClass.cpp
   config/ConfigFile.cpp
   log/LogFile.cpp
@@ -18,8 +20,9 @@ add_library(winparts STATIC
   ui/TrayIcon.cpp
   ui/HelpWindow.cpp
   ui/MainWindow.cpp
-  ui/MainWindowScans.cpp)
-target_link_libraries(winparts PUBLIC core ws2_32 user32 gdi32 shell32 comctl32 advapi32 kernel32)
+  ui/MainWindowScans.cpp
+  ui/MainWindowTray.cpp)
+target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 shell32 comctl32 advapi32 kernel32)
 
 add_executable(wenlo-scanner WIN32 app/main.cpp ui/resources.rc)
 target_link_libraries(wenlo-scanner PRIVATE winparts)

@@ -2,6 +2,7 @@
 
 #include "../app/ScanHandler.h"
 #include "../app/ScanLimits.h"
+#include "../app/SingleInstance.h"
 #include "../base/WindowClass.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr char MainClass[] = "WenloMainWindow";
 constexpr int WindowWidth = 399;
 constexpr int WindowHeight = 332;
 constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -42,7 +42,7 @@ ATOM registerMainClass() {
     wc.hIconSm = static_cast<HICON>(LoadImageA(instance(), DEFAULT_ICON_NAME, IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
-    wc.lpszClassName = MainClass;
+    wc.lpszClassName = MainWindow::ClassName;
     return RegisterClassExA(&wc);
 }
 
@@ -92,7 +92,7 @@ MainWindow::~MainWindow() {
     if (window_) DestroyWindow(window_);
 }
 
-std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& config, HWND helpOwner) {
+std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray) {
     static const ATOM registered = registerMainClass();
     (void)registered;
     std::unique_ptr<MainWindow> self(new MainWindow(state, helpOwner));
@@ -100,7 +100,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     processPendingMessages();  // delivery is suspended until the window is built
     const int left = (GetSystemMetrics(SM_CXSCREEN) - WindowWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - WindowHeight) / 2;
-    self->window_ = CreateWindowExA(0, MainClass, Text(MainWindowTitle).c_str(), WindowStyle, left, top,
+    self->window_ = CreateWindowExA(0, ClassName, Text(MainWindowTitle).c_str(), WindowStyle, left, top,
                                     WindowWidth, WindowHeight, nullptr, nullptr, instance(), nullptr);
     if (!self->window_) return nullptr;
     attachWindow(self->window_, self.get(), &MainWindow::windowProc);
@@ -118,10 +118,17 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
     self->showPortStatus();
+    self->showAddresses();
     self->openLog(config.runDirectory());
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
-    ShowWindow(self->window_, SW_SHOW);
     SetFocus(self->列表框1);
+    if (inTray) {
+        // Without an entry a hidden window could never be brought back.
+        self->trayIcon_->set(trayIconImage(), MainWindowTitle);
+        if (!self->trayIcon_->present()) ShowWindow(self->window_, SW_SHOWMINNOACTIVE);
+        return self;
+    }
+    ShowWindow(self->window_, SW_SHOW);
     return self;
 }
 
@@ -180,14 +187,18 @@ void MainWindow::bindHandlers() {
         .onClientRefused = refused,
     });
     标签9->onLeftButtonDown([this] { showHelp(); });
-    // In the window procedure: the tick of 时钟1 (handleTick) and of the
-    // gathering of long codes (onGatheringDue), the retry of a port that
-    // could not be listened on (retryListening), the double-click
-    // on 列表框1 (copyHistoryEntry), the close request and shut-down query
-    // (confirmClose), moves (minimiseToTray), the tray entry (restoreFromTray)
-    // and Explorer's restart (onTaskbarCreated),
-    // the clipboard's requests and the delivery's timer (typing_), and the
-    // destruction (removal of the tray entry).
+    标签IP->onLeftButtonDown([this] { showNextAddress(); });
+    // In the window procedure:
+    // - the ticks of 时钟1 (handleTick), of the gathering of long codes
+    //   (onGatheringDue) and of a port's retry (retryListening);
+    // - the double-click on 列表框1 (copyHistoryEntry);
+    // - the close request and shut-down query (confirmClose);
+    // - moves (minimiseToTray), the tray entry (onTrayEvent: its double-click
+    //   and its menu), a second start (bringBack), Explorer's restart
+    //   (onTaskbarCreated);
+    // - the clipboard's requests and the delivery's timer (typing_), the
+    //   log's flush, the history's listing;
+    // - the destruction (removal of the tray entry, the log's last write).
 }
 
 bool MainWindow::preTranslate(MSG& msg) {
@@ -228,7 +239,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         DefWindowProcA(w, message, wParam, lParam);
         minimiseToTray();
         return 0;
-    case TrayCallbackMessage: restoreFromTray(lParam); return 0;
+    case TrayCallbackMessage: onTrayEvent(lParam); return 0;
+    case SingleInstance::ShowMessage: bringBack(); return 0;
     case WM_TIMER:
         if (wParam == SuppressionTimerId) handleTick(state_, *this);
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
@@ -278,6 +290,7 @@ void MainWindow::onDestroyed() {
     typing_.reset();
     log_.reset();
     failureTip_.reset();
+    addressTip_.reset();
     captions_.clear();
     标签IP.reset();
     标签客户端.reset();
@@ -300,27 +313,6 @@ bool MainWindow::confirmClose() {
     return closeAllowed(answer);
 }
 
-void MainWindow::minimiseToTray() {
-    if (!IsIconic(window_)) return;  // ordinary moves do nothing
-    trayIcon_->set(trayIconImage(), MainWindowTitle);
-    // Without an entry a hidden window could never be brought back.
-    if (trayIcon_->present()) ShowWindow(window_, SW_HIDE);
-}
-
-// The entry is added again; should the new shell refuse it, a hidden window
-// comes back as a taskbar button rather than stay out of reach.
-void MainWindow::onTaskbarCreated() {
-    if (!trayIcon_->present()) return;
-    trayIcon_->set(trayIconImage(), MainWindowTitle);
-    if (!trayIcon_->present() && !IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
-}
-
-void MainWindow::restoreFromTray(LPARAM mouseMessage) {
-    if (trayActionOf(static_cast<uint32_t>(mouseMessage)) != TrayAction::LeftDoubleClick) return;
-    ShowWindow(window_, SW_SHOW);        // back as a minimised taskbar button
-    ShowWindow(window_, SW_SHOWNORMAL);  // restored and activated
-}
-
 void MainWindow::copyHistoryEntry() {
     标签6->setCaption("");
     const auto index = static_cast<int>(SendMessageA(列表框1, LB_GETCURSEL, 0, 0));
@@ -335,6 +327,24 @@ void MainWindow::copyHistoryEntry() {
 }
 
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
+
+// A host on two networks: the tooltip lists every address, and a click
+// shows the next one, so the user can find the one the phone reaches.
+void MainWindow::showAddresses() {
+    const TextArray& addresses = state_.localAddresses;
+    if (addresses.empty()) return;
+    Text all;
+    for (const Text& address : addresses) all += (all.empty() ? "" : "\r\n") + address;
+    addressTip_ = std::make_unique<Tooltip>(window_, 标签IP->window());
+    addressTip_->setText(all);
+}
+
+void MainWindow::showNextAddress() {
+    const TextArray& addresses = state_.localAddresses;
+    if (addresses.empty()) return;
+    shownAddress_ = (shownAddress_ + 1) % addresses.size();
+    标签IP->setCaption(addresses[shownAddress_]);
+}
 
 // The outcome often comes while the target waits for the paste's data: the
 // history is listed after that message, not inside it.

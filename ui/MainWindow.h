@@ -28,7 +28,9 @@ class MainWindow final : private ScanControls,
 public:
     // Builds the window with event delivery suspended, runs the start-up
     // initialisation, then shows it.  Null when the window cannot be created.
-    static std::unique_ptr<MainWindow> create(AppState& state, ConfigFile& config, HWND helpOwner);
+    // inTray: the window starts hidden, with its notification-area entry.
+    static std::unique_ptr<MainWindow> create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray);
+    static constexpr char ClassName[] = "WenloMainWindow";
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -58,9 +60,13 @@ private:
     // Handlers of the window and its controls.
     bool confirmClose();
     void minimiseToTray();
-    void restoreFromTray(LPARAM mouseMessage);
+    void onTrayEvent(LPARAM mouseMessage);
+    void bringBack();
+    void showTrayMenu();
     void copyHistoryEntry();
     void showHelp();
+    void showAddresses();
+    void showNextAddress();
     void showClientText(const Text& text);
     void listSettledScans();
     void settled(uint64_t ticket);
@@ -120,4 +126,6 @@ private:
     ArrivalOrder<Text> unlisted_;
     bool listPosted_ = false;
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
+    std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
+    std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses
 };

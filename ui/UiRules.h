@@ -45,6 +45,11 @@ inline constexpr std::string_view HelpText =
     "\r\n"
     "  Number=1         按键次数";
 
+// The menu of the notification-area entry.
+inline constexpr std::string_view TrayMenuShow = "显示窗口";
+inline constexpr std::string_view TrayMenuAutoStart = "开机启动";
+inline constexpr std::string_view TrayMenuExit = "退出";
+
 // What the user did on the notification-area entry.
 enum class TrayAction { LeftUp = 1, LeftDoubleClick = 2, RightUp = 3 };
 

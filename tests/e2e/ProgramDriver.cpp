@@ -15,6 +15,7 @@ std::string programPath() {
 struct Search {
     DWORD processId;
     const char* className;
+    bool visibleOnly;
     HWND found = nullptr;
 };
 
@@ -24,7 +25,8 @@ BOOL CALLBACK findByClass(HWND window, LPARAM lParam) {
     GetWindowThreadProcessId(window, &owner);
     char className[64] = {};
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && IsWindowVisible(window) && std::string(className) == search->className) {
+    if (owner == search->processId && (!search->visibleOnly || IsWindowVisible(window)) &&
+        std::string(className) == search->className) {
         search->found = window;
         return FALSE;
     }
@@ -33,11 +35,11 @@ BOOL CALLBACK findByClass(HWND window, LPARAM lParam) {
 
 }  // namespace
 
-Program::Program(std::optional<std::string> settings) {
+Program::Program(std::optional<std::string> settings, const std::string& arguments) {
     const std::string exe = folder_.file(PROGRAM_EXE);
     if (!CopyFileA(programPath().c_str(), exe.c_str(), FALSE)) return;
     if (settings) writeFile(folder_.file("WLconfig.ini"), *settings);
-    start(exe, folder_.path());
+    start(exe, folder_.path(), arguments);
 }
 
 std::unique_ptr<Program> Program::startIn(const std::string& folder) {
@@ -46,16 +48,18 @@ std::unique_ptr<Program> Program::startIn(const std::string& folder) {
     return program;
 }
 
-void Program::start(const std::string& exe, const std::string& folder) {
+void Program::start(const std::string& exe, const std::string& folder, const std::string& arguments) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exe + "\"";
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                         &startup, &process_))
         return;
+    // A program asked to start in the notification area shows no window.
+    const bool hidden = !arguments.empty();
     waitUntil([&] {
-        mainWindow_ = findWindow("WenloMainWindow");
-        return mainWindow_ != nullptr;
+        mainWindow_ = findWindow("WenloMainWindow", !hidden);
+        return mainWindow_ != nullptr || !running();
     }, 30000);
 }
 
@@ -70,8 +74,19 @@ Program::~Program() {
     }
 }
 
-HWND Program::findWindow(const char* className) const {
-    Search search{process_.dwProcessId, className};
+bool Program::terminate() {
+    if (running()) TerminateProcess(process_.hProcess, 1);
+    return waitForExit();
+}
+
+DWORD Program::exitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (process_.hProcess) GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+HWND Program::findWindow(const char* className, bool visibleOnly) const {
+    Search search{process_.dwProcessId, className, visibleOnly};
     EnumWindows(findByClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

@@ -17,8 +17,9 @@ struct ProcessStats {
 
 class Program {
 public:
-    // settings: the content of a WLconfig.ini put beside the program first.
-    explicit Program(std::optional<std::string> settings = std::nullopt);
+    // settings: the content of a WLconfig.ini put beside the program first;
+    // arguments: its command line after the program's name.
+    explicit Program(std::optional<std::string> settings = std::nullopt, const std::string& arguments = "");
     // Starts the program that already stands in folder (Windows path).
     static std::unique_ptr<Program> startIn(const std::string& folder);
     ~Program();
@@ -32,8 +33,12 @@ public:
     HWND control(int x, int y) const;
     std::vector<std::wstring> history() const;
     // A visible top-level window of the program's with this class, or null.
-    HWND findWindow(const char* className) const;
+    HWND findWindow(const char* className, bool visibleOnly = true) const;
+    // The exit code once it has ended.
+    DWORD exitCode() const;
     bool waitForExit(DWORD timeoutMs = 20000);
+    // Ends it at once, as a crash or the task manager would.
+    bool terminate();
     bool running() const;
     ProcessStats stats() const;
     // Sends bytes to the scan port until the history grows by one entry
@@ -43,7 +48,7 @@ public:
 private:
     struct StartsNothing {};
     explicit Program(StartsNothing) {}
-    void start(const std::string& exe, const std::string& folder);
+    void start(const std::string& exe, const std::string& folder, const std::string& arguments = "");
 
     TempFolder folder_;
     PROCESS_INFORMATION process_ = {};

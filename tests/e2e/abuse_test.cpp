@@ -288,13 +288,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsFiles, testing::Values(
 
 TEST_F(StartupAbuse, ADirectoryNamedLikeTheFileReadsEveryKeyEmpty) {
     Program program(std::nullopt);
-    // The program created its file; replace it with a directory and start again.
+    // The program created its file; it ends, the file becomes a directory,
+    // and the program starts again.
     ASSERT_TRUE(program.started());
     const std::string folder = program.folder().path();
+    ASSERT_TRUE(program.terminate());
     ASSERT_TRUE(DeleteFileA(program.folder().file("WLconfig.ini").c_str()) ||
                 !fileExists(program.folder().file("WLconfig.ini")));
     ASSERT_TRUE(CreateDirectoryA(program.folder().file("WLconfig.ini").c_str(), nullptr));
-    auto second = Program::startIn(folder);  // finds its ports taken: that is fine here
+    auto second = Program::startIn(folder);
     ASSERT_TRUE(second->started());
     EXPECT_EQ(windowTextOf(second->control(CountBox.x, CountBox.y)), L"");
     EXPECT_TRUE(isChecked(second->control(TabRadio.x, TabRadio.y)));
@@ -349,15 +351,18 @@ TEST_F(StartupAbuse, BothPortsTakenAreNamedTogetherAndEachFreedInTurn) {
     EXPECT_TRUE(waitUntil([&] { return windowTextOf(clientLabel).empty(); }));
 }
 
-TEST_F(StartupAbuse, ASecondInstanceFindsItsPortsTakenAndTheFirstKeepsWorking) {
+TEST_F(StartupAbuse, ManyStartsAtOnceLeaveOneCopyThatWorks) {
     Program first;
     ASSERT_TRUE(first.started());
-    Program second;
-    ASSERT_TRUE(second.started());
-    EXPECT_FALSE(second.findWindow("#32770"));
+    std::vector<std::unique_ptr<Program>> more;
+    for (int i = 0; i < 5; ++i) more.push_back(std::make_unique<Program>());
+    for (auto& copy : more) {
+        EXPECT_FALSE(copy->started());
+        EXPECT_TRUE(copy->waitForExit(10000));
+    }
+    EXPECT_FALSE(first.findWindow("#32770"));
     EXPECT_TRUE(first.scanUntilListed("TO-THE-FIRST"));
-    EXPECT_TRUE(second.history().empty());
-    EXPECT_TRUE(second.running());
+    EXPECT_TRUE(first.running());
 }
 
 }  // namespace

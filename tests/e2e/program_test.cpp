@@ -56,7 +56,7 @@ TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
     EXPECT_TRUE(isChecked(at(program, EnterRadio)));
     EXPECT_FALSE(isChecked(at(program, TabRadio)));
     const TextArray addresses = LocalAddressList();
-    EXPECT_EQ(windowTextOf(at(program, AddressLabel)), addresses.empty() ? L"" : toWide(addresses.front()));
+    EXPECT_EQ(windowTextOf(at(program, AddressLabel)), toWide(addresses.empty() ? "无网络" : addresses.front()));
     EXPECT_EQ(windowTextOf(at(program, ClientLabel)), L"");
     EXPECT_TRUE(program.history().empty());
 }
@@ -249,6 +249,116 @@ TEST_F(ProgramTest, WhenExplorerRestartsTheTrayEntryComesBack) {
     // And the entry still brings the window back.
     PostMessageW(window, TrayCallback, 100, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+}
+
+TEST_F(ProgramTest, AClickOnTheAddressShowsTheNextOfTheHostsAddresses) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    const TextArray addresses = LocalAddressList();
+    if (addresses.empty()) GTEST_SKIP() << "this host has no address";
+    const HWND label = at(program, AddressLabel);
+    for (std::size_t click = 1; click <= addresses.size(); ++click) {
+        PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        PostMessageW(label, WM_LBUTTONUP, 0, 0);
+        const std::wstring expected = toWide(addresses[click % addresses.size()]);
+        EXPECT_TRUE(waitUntil([&] { return windowTextOf(label) == expected; })) << click;
+    }
+}
+
+// Keys typed as the user would, into whatever has the keyboard focus.
+void pressKeys(std::initializer_list<WORD> keys) {
+    for (const WORD key : keys) {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = key;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+    }
+}
+
+std::string runValue() {
+    char value[1024] = {};
+    DWORD size = sizeof value - 1;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE, &key))
+        return "(no key)";
+    const LONG found = RegQueryValueExA(key, "WenloScanner", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return found == ERROR_SUCCESS ? std::string(value) : "(none)";
+}
+
+class TrayMenuTest : public ProgramTest {
+protected:
+    void TearDown() override {
+        HKEY key;
+        if (!RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE, &key)) {
+            RegDeleteValueA(key, "WenloScanner");
+            RegCloseKey(key);
+        }
+    }
+    // Hidden in the tray, then the menu of the entry, then keys into it.
+    void choose(Program& program, std::initializer_list<WORD> keys) {
+        const HWND window = program.mainWindow();
+        if (IsWindowVisible(window)) {
+            PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+        }
+        PostMessageW(window, TrayCallback, 100, WM_RBUTTONUP);
+        ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") != nullptr; })) << "no menu";
+        pressKeys(keys);
+        ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") == nullptr; })) << "the menu stays";
+    }
+};
+
+TEST_F(TrayMenuTest, EachItemOfTheTrayMenuDoesWhatItSays) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.mainWindow();
+    choose(program, {VK_DOWN, VK_RETURN});  // 显示窗口
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+
+    choose(program, {VK_DOWN, VK_DOWN, VK_RETURN});  // 开机启动, on
+    const std::string exe = program.folder().file("WenloScanner.exe");
+    EXPECT_TRUE(waitUntil([&] { return runValue() == "\"" + exe + "\" /tray"; })) << runValue();
+    choose(program, {VK_DOWN, VK_DOWN, VK_RETURN});  // 开机启动, off again
+    EXPECT_TRUE(waitUntil([&] { return runValue() == "(none)"; })) << runValue();
+
+    choose(program, {VK_UP, VK_RETURN});  // 退出: asks first
+    const HWND box = waitForQuestion(program);
+    ASSERT_TRUE(box);
+    answer(box, IDOK);
+    EXPECT_TRUE(program.waitForExit());
+}
+
+TEST_F(ProgramTest, StartedWithTrayItStartsHiddenInTheTrayAndWorks) {
+    Program program(std::nullopt, "/TRAY");
+    ASSERT_TRUE(program.mainWindow());
+    const HWND window = program.mainWindow();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(waitUntil([&] { return trayEntryPresent(window); }));
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    EXPECT_TRUE(program.scanUntilListed("FROM-THE-TRAY"));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "FROM-THE-TRAY\r\n"; })) << target.text();
+    PostMessageW(window, TrayCallback, 100, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+}
+
+TEST_F(ProgramTest, ASecondStartBringsTheFirstBackAndEnds) {
+    Program first;
+    ASSERT_TRUE(first.started());
+    const HWND window = first.mainWindow();
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+    Program second;
+    EXPECT_FALSE(second.started()) << "the second copy showed a window";
+    EXPECT_TRUE(second.waitForExit(10000));
+    EXPECT_EQ(second.exitCode(), 0u);
+    EXPECT_FALSE(fileExists(second.folder().file("WLconfig.ini"))) << "the second copy touched its settings";
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    EXPECT_TRUE(first.scanUntilListed("STILL-THE-FIRST"));
 }
 
 TEST_F(ProgramTest, TheHelpOpensAtAPressOnItsLabelAndClosesAtAPressOnIt) {

@@ -60,7 +60,7 @@ TEST(StartupInit, OnlyALoneZeroSelectsEnter) {
     }
 }
 
-TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressLeavesTheLabelEmpty) {
+TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressShowsNoNetwork) {
     AppState state;
     FakeControls controls;
     FakeSettings settings;
@@ -68,7 +68,7 @@ TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressLeavesTheLabelEmpty) {
     EXPECT_EQ(controls.portA, "");
     EXPECT_EQ(controls.portB, "");
     EXPECT_EQ(controls.count, "");
-    EXPECT_EQ(controls.address, "");
+    EXPECT_EQ(controls.address, "无网络");
     EXPECT_TRUE(state.localAddresses.empty());
 }
 

@@ -337,17 +337,27 @@ TEST(ListenerClients, AResetInTheMiddleOfASendRemovesTheClient) {
     EXPECT_EQ(listener.clientCount(), 0u);
 }
 
-TEST(LocalAddresses, AreDottedQuadsInTheResolversOrderAtMostTen) {
+TEST(LocalAddresses, TheResolversListIsInItsOrderAtMostTen) {
     startSockets();
-    const TextArray addresses = LocalAddressList();
+    const TextArray addresses = resolverAddressList();
     EXPECT_LE(addresses.size(), 10u);
-    const std::regex dottedQuad(R"((\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3}))");
-    for (const Text& address : addresses) EXPECT_TRUE(std::regex_match(address, dottedQuad)) << address;
     char name[256] = {};
     ASSERT_EQ(gethostname(name, sizeof name), 0);
     if (const hostent* host = gethostbyname(name); host && host->h_addr_list[0]) {
         ASSERT_FALSE(addresses.empty());
         EXPECT_EQ(addresses.front(), inet_ntoa(*reinterpret_cast<in_addr*>(host->h_addr_list[0])));
+    }
+}
+
+// The adapters' list: only addresses that a phone could reach.
+TEST(LocalAddresses, AreReachableDottedQuadsAtMostTen) {
+    startSockets();
+    const TextArray addresses = LocalAddressList();
+    EXPECT_LE(addresses.size(), 10u);
+    const std::regex dottedQuad(R"((\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3}))");
+    for (const Text& address : addresses) {
+        EXPECT_TRUE(std::regex_match(address, dottedQuad)) << address;
+        EXPECT_FALSE(address.starts_with("127.") || address.starts_with("169.254.") || address == "0.0.0.0") << address;
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// One copy of the program per Windows session.  A second start finds the
+// first by a named mutex in the session's namespace, asks its main window to
+// come back, and ends.
+#include "../base/WinHandles.h"
+
+class SingleInstance {
+public:
+    // The message the first copy's main window gets: show yourself.
+    static constexpr UINT ShowMessage = WM_APP + 0x69;
+
+    SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when another copy runs in this session.
+    bool another() const { return another_; }
+    // Brings the other copy's window back; it may take the foreground.
+    void wakeTheOther(const char* mainWindowClass) const;
+
+private:
+    KernelHandle mutex_;  // held until the process ends
+    bool another_ = false;
+};

@@ -1,0 +1,73 @@
+#include "AutoStart.h"
+
+#include <windows.h>
+
+#include "AutoStartRules.h"
+
+namespace {
+
+constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class RegistryKey {
+public:
+    // Only a write creates the key, should it be missing.
+    explicit RegistryKey(REGSAM access) {
+        const LONG result = access == KEY_SET_VALUE
+                                ? RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, access, nullptr, &key_, nullptr)
+                                : RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, access, &key_);
+        if (result != ERROR_SUCCESS) key_ = nullptr;
+    }
+    ~RegistryKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+Text executablePath() {
+    Text path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool autoStartEnabled() {
+    const RegistryKey key(KEY_QUERY_VALUE);
+    if (!key.get()) return false;
+    DWORD type = 0, size = 0;
+    const Text name(RunValueName);
+    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    Text value(size + 1, '\0');
+    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    value.resize(value.find('\0') == Text::npos ? size : value.find('\0'));
+    return runCommandStarts(value, executablePath());
+}
+
+bool setAutoStart(bool enabled) {
+    const RegistryKey key(KEY_SET_VALUE);
+    if (!key.get()) return false;
+    const Text name(RunValueName);
+    if (!enabled) {
+        const LONG result = RegDeleteValueA(key.get(), name.c_str());
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    }
+    const Text command = runCommandFor(executablePath());
+    return RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                          static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+}

@@ -1,0 +1,63 @@
+// The main window's life in the notification area: hidden there when
+// minimised, brought back by the entry or by a second start, the entry's
+// menu, and the entry again after Explorer restarts.
+#include "../autostart/AutoStart.h"
+#include "MainWindow.h"
+#include "UiRules.h"
+
+void MainWindow::minimiseToTray() {
+    if (!IsIconic(window_)) return;  // ordinary moves do nothing
+    trayIcon_->set(trayIconImage(), MainWindowTitle);
+    // Without an entry a hidden window could never be brought back.
+    if (trayIcon_->present()) ShowWindow(window_, SW_HIDE);
+}
+
+// The entry is added again; should the new shell refuse it, a hidden window
+// comes back as a taskbar button rather than stay out of reach.
+void MainWindow::onTaskbarCreated() {
+    if (!trayIcon_->present()) return;
+    trayIcon_->set(trayIconImage(), MainWindowTitle);
+    if (!trayIcon_->present() && !IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
+}
+
+void MainWindow::onTrayEvent(LPARAM mouseMessage) {
+    const auto action = trayActionOf(static_cast<uint32_t>(mouseMessage));
+    if (action == TrayAction::LeftDoubleClick) bringBack();
+    if (action == TrayAction::RightUp) showTrayMenu();
+}
+
+// From the tray, or asked by a second start: shown, restored and activated.
+void MainWindow::bringBack() {
+    ShowWindow(window_, SW_SHOW);        // back as a minimised taskbar button
+    ShowWindow(window_, SW_SHOWNORMAL);  // restored and activated
+    SetForegroundWindow(window_);
+}
+
+// The menu of the tray entry.  It needs the foreground to get keys and to
+// close when the user clicks elsewhere, and the posted message after it
+// lets it close at once the next time.
+void MainWindow::showTrayMenu() {
+    enum : UINT { Show = 1, AutoStart, Exit };
+    const HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuA(menu, MF_STRING, Show, Text(TrayMenuShow).c_str());
+    AppendMenuA(menu, MF_STRING | (autoStartEnabled() ? MF_CHECKED : MF_UNCHECKED), AutoStart,
+                Text(TrayMenuAutoStart).c_str());
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, Exit, Text(TrayMenuExit).c_str());
+    SetMenuDefaultItem(menu, Show, FALSE);
+    POINT at;
+    GetCursorPos(&at);
+    SetForegroundWindow(window_);
+    const auto chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+    PostMessageA(window_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    switch (chosen) {
+    case Show: bringBack(); break;
+    case AutoStart: setAutoStart(!autoStartEnabled()); break;
+    case Exit:
+        if (confirmClose()) DestroyWindow(window_);
+        break;
+    }
+}
