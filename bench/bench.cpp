@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/LocalAddressList.h"
 #include "tests/support/WineTestSupport.h"
 // After <windows.h>, which they need.
 #include <psapi.h>
@@ -386,14 +387,32 @@ Summary responsiveness(const std::string& exe, const std::string& arguments, con
     return summarise(replies);
 }
 
-Summary startUp(const std::string& exe, int runs) {
+// The programs launched in turn, one launch of each per round, each timed
+// from CreateProcess to its window visible by the same code: a slow moment
+// of the machine falls on all of them alike.
+std::vector<Summary> startUpsInTurn(const std::vector<std::string>& exes, int rounds) {
+    std::vector<std::vector<double>> times(exes.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < exes.size(); ++i) {
+            Launched target(exes[i]);
+            target.waitForWindow();
+            times[i].push_back(target.visibleAt - target.startedAt);
+        }
+    std::vector<Summary> summaries;
+    for (auto& t : times) summaries.push_back(summarise(std::move(t)));
+    return summaries;
+}
+
+// What one start-up step costs, timed in this process: the median of runs.
+template <typename Step>
+double stepCost(int runs, Step step) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        Launched target(exe);
-        target.waitForWindow();
-        times.push_back(target.visibleAt - target.startedAt);
+        const double start = nowMs();
+        step();
+        times.push_back(nowMs() - start);
     }
-    return summarise(times);
+    return summarise(std::move(times)).median;
 }
 
 struct MemoryFigures {
@@ -453,10 +472,10 @@ double fileSize(const std::string& path) {
 int main(int argc, char** argv) {
     // bench.exe --startup EXE...: only the start-up time of each, for profiling.
     if (argc > 2 && std::string(argv[1]) == "--startup") {
-        for (int i = 2; i < argc; ++i) {
-            const Summary s = startUp(argv[i], 15);
-            std::printf("%s: median %.1f ms (%s)\n", argv[i], s.median, spread(s).c_str());
-        }
+        const std::vector<std::string> exes(argv + 2, argv + argc);
+        const auto times = startUpsInTurn(exes, 15);
+        for (std::size_t i = 0; i < exes.size(); ++i)
+            std::printf("%s: median %.1f ms (%s)\n", exes[i].c_str(), times[i].median, spread(times[i]).c_str());
         return 0;
     }
     const int memoryScans = argc > 1 ? std::atoi(argv[1]) : 1000;
@@ -538,9 +557,18 @@ int main(int argc, char** argv) {
 
     if (wanted("startup")) {
     std::fprintf(stderr, "start-up\n");
-        const Summary sp = startUp(program, 10), se = startUp(empty, 10);
+        const auto times = startUpsInTurn({program, empty}, 15);
+        const Summary& sp = times[0];
+        const Summary& se = times[1];
         report("start-up to the window visible", "ms", sp.median, se.median,
-               "against the empty window program; median of 10; program " + spread(sp) + "; empty " + spread(se));
+               "against the empty window program; 15 launches each, in turn; program " + spread(sp) + "; empty " +
+                   spread(se));
+        report("  of which the adapter walk (address list)", "ms", stepCost(20, [] { LocalAddressList(); }), -1,
+               "timed in the bench's own process");
+        report("  of which the resolver's list (the fallback)", "ms", stepCost(20, [] { resolverAddressList(); }), -1, "");
+        report("  of which the single-instance mutex", "ms", stepCost(20, [] {
+            CloseHandle(CreateMutexA(nullptr, FALSE, "Local\\WenloScanner.BenchProbe"));
+        }), -1, "");
 
     
     }
