@@ -37,6 +37,9 @@ set(WINE_BIN ${CMAKE_BINARY_DIR}/windows-${WINE_TEST_ARCH})
 set(WINE_SESSION ${CMAKE_BINARY_DIR}/wine-session)
 set(SESSION_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/lib/wine-session)
 
+# The probe that decides which Windows build the Wine tests run.
+add_test(NAME scripts.probe32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/probe-test ${CMAKE_BINARY_DIR}/CMakeCache.txt)
+
 # One Xvfb display and one fresh Wine prefix for the whole run, made by a
 # fixture and always torn down by another, whatever the tests did.
 add_test(NAME wine.start COMMAND ${SESSION_SCRIPT} start ${WINE_SESSION})

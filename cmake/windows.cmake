@@ -24,7 +24,12 @@ add_library(winparts STATIC
   ui/MainWindowTray.cpp)
 target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 shell32 comctl32 advapi32 kernel32)
 
+# The version and the manifest, made from the project's version number; the
+# resource script finds them and the icon by its include path.
+configure_file(ui/version.h.in generated/version.h @ONLY)
+configure_file(ui/app.manifest.in generated/app.manifest @ONLY)
 add_executable(wenlo-scanner WIN32 app/main.cpp ui/resources.rc)
+target_include_directories(wenlo-scanner PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/ui)
 target_link_libraries(wenlo-scanner PRIVATE winparts)
 set_target_properties(wenlo-scanner PROPERTIES OUTPUT_NAME WenloScanner)
 target_link_options(wenlo-scanner PRIVATE -s)  # shipped without symbols
@@ -50,7 +55,10 @@ target_link_libraries(net_tests PRIVATE psapi)
 
 # Drives the real program from outside.
 add_library(program_driver STATIC tests/e2e/ProgramDriver.cpp)
-target_link_libraries(program_driver PUBLIC wine_support psapi)
+target_link_libraries(program_driver PUBLIC wine_support psapi version)
+target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERSION}"
+  PROGRAM_VERSION_MS=$<SHIFT_LEFT:${PROJECT_VERSION_MAJOR},16>+${PROJECT_VERSION_MINOR}
+  PROGRAM_VERSION_LS=$<SHIFT_LEFT:${PROJECT_VERSION_PATCH},16>)
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 

@@ -4,8 +4,12 @@
 # Some hosts run 64-bit code only (the kernel has IA-32 emulation off), and
 # there 32-bit Wine cannot start at all.  The shipped program is 32-bit; on
 # such a host the tests run the 64-bit build of the same sources instead.
+# The probe executes a 32-bit program: the 32-bit loader, which comes with
+# libc6:i386 (scripts/setup installs it before it asks).  PROBE_BINARY
+# names another one, for the probe's own test.
 host_runs_32bit() {
-    [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
+    local probe=${PROBE_BINARY:-/lib/ld-linux.so.2}
+    [ -x "$probe" ] && "$probe" --version >/dev/null 2>&1
 }
 
 wine_test_arch() {

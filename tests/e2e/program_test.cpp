@@ -41,6 +41,50 @@ protected:
     }
 };
 
+// What Explorer's Properties show, and what Windows reads before the start.
+TEST(Executable, CarriesItsVersionAndItsManifest) {
+    char here[MAX_PATH];
+    GetModuleFileNameA(nullptr, here, MAX_PATH);
+    std::string exe(here);
+    exe = exe.substr(0, exe.rfind('\\') + 1) + PROGRAM_EXE;
+
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeA(exe.c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(PROGRAM_VERSION_MS));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(PROGRAM_VERSION_LS));
+    const auto text = [&](const char* name) {
+        wchar_t* value = nullptr;
+        UINT size = 0;
+        const std::wstring path = L"\\StringFileInfo\\080404b0\\" + toWide(name);
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &size) && value
+                   ? std::wstring(value)
+                   : std::wstring(L"(missing)");
+    };
+    EXPECT_EQ(text("FileVersion"), toWide(PROGRAM_VERSION));
+    EXPECT_EQ(text("ProductVersion"), toWide(PROGRAM_VERSION));
+    EXPECT_EQ(text("OriginalFilename"), L"WenloScanner.exe");
+    EXPECT_EQ(text("ProductName"), toWide(MainWindowTitle));
+    for (const char* name : {"CompanyName", "FileDescription", "LegalCopyright"})
+        EXPECT_NE(text(name), L"(missing)") << name;
+
+    const HMODULE image = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(image);
+    const HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_TRUE(found) << "no manifest";
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                               SizeofResource(image, found));
+    FreeLibrary(image);
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+    EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos) << "Windows 10 and 11";
+    EXPECT_NE(manifest.find("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"), std::string::npos) << "Windows 7";
+    EXPECT_NE(manifest.find("version=\"" PROGRAM_VERSION ".0\""), std::string::npos);
+}
+
 TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
     Program program;
     ASSERT_TRUE(program.started());
