@@ -3,6 +3,10 @@
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 # No DLLs beside the executables: the C++ runtime is linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The same sources give the same bytes: no link time in the header, and no
+# build paths in what the compiler writes.
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
 add_library(winparts STATIC
   app/SingleInstance.cpp
@@ -56,9 +60,10 @@ target_link_libraries(net_tests PRIVATE psapi)
 # Drives the real program from outside.
 add_library(program_driver STATIC tests/e2e/ProgramDriver.cpp)
 target_link_libraries(program_driver PUBLIC wine_support psapi version)
+math(EXPR version_ms "(${PROJECT_VERSION_MAJOR} << 16) + ${PROJECT_VERSION_MINOR}")
+math(EXPR version_ls "${PROJECT_VERSION_PATCH} << 16")
 target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERSION}"
-  PROGRAM_VERSION_MS=$<SHIFT_LEFT:${PROJECT_VERSION_MAJOR},16>+${PROJECT_VERSION_MINOR}
-  PROGRAM_VERSION_LS=$<SHIFT_LEFT:${PROJECT_VERSION_PATCH},16>)
+  PROGRAM_VERSION_MS=${version_ms} PROGRAM_VERSION_LS=${version_ls})
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
