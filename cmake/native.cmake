@@ -37,6 +37,11 @@ set(WINE_BIN ${CMAKE_BINARY_DIR}/windows-${WINE_TEST_ARCH})
 set(WINE_SESSION ${CMAKE_BINARY_DIR}/wine-session)
 set(SESSION_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/lib/wine-session)
 
+# The release: the committed program built twice, in two clones at other
+# paths, comes out byte for byte the same, and so does its zip.
+add_test(NAME package.reproducible COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/reproducible-check ${CMAKE_SOURCE_DIR})
+set_tests_properties(package.reproducible PROPERTIES TIMEOUT 900)
+
 # The probe that decides which Windows build the Wine tests run.
 add_test(NAME scripts.probe32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/probe-test ${CMAKE_BINARY_DIR}/CMakeCache.txt)
 
