@@ -118,8 +118,9 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
     self->showPortStatus();
-    self->showAddresses();
     self->openLog(config.runDirectory());
+    // The address tooltip loads the common controls: after the first show.
+    PostMessageA(self->window_, AddressTipMessage, 0, 0);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     SetFocus(self->列表框1);
     if (inTray) {
@@ -250,6 +251,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
     case ListMessage: listSettledScans(); return 0;
+    case AddressTipMessage: showAddresses(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
         return 0;

@@ -48,6 +48,7 @@ private:
     static constexpr UINT_PTR GatheringTimerId = 3;
     static constexpr UINT_PTR ListenRetryTimerId = 4;
     static constexpr UINT ListMessage = WM_APP + 0x68;
+    static constexpr UINT AddressTipMessage = WM_APP + 0x6A;
 
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
