@@ -11,6 +11,7 @@ add_executable(core_tests
   tests/native/gathering_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp
-  tests/native/adapter_choice_test.cpp)
+  tests/native/adapter_choice_test.cpp
+  tests/native/dpi_test.cpp)
 target_compile_definitions(core_tests PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(core_tests PRIVATE core GTest::gtest_main)

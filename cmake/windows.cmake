@@ -19,6 +19,7 @@ add_library(winparts STATIC
   net/LocalAddressList.cpp
   output/DesktopOutput.cpp
   output/DesktopTyping.cpp
+  ui/DpiScaling.cpp
   ui/Label.cpp
   ui/Tooltip.cpp
   ui/TrayIcon.cpp
@@ -32,6 +33,9 @@ target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 shell32 
 # resource script finds them and the icon by its include path.
 configure_file(ui/version.h.in generated/version.h @ONLY)
 configure_file(ui/app.manifest.in generated/app.manifest @ONLY)
+# windres does not tell which files it read: these are rebuilt into it.
+set_source_files_properties(ui/resources.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/version.h;${CMAKE_CURRENT_BINARY_DIR}/generated/app.manifest;${CMAKE_SOURCE_DIR}/ui/scanner.ico")
 add_executable(wenlo-scanner WIN32 app/main.cpp ui/resources.rc)
 target_include_directories(wenlo-scanner PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/ui)
 target_link_libraries(wenlo-scanner PRIVATE winparts)

@@ -5,6 +5,8 @@
 
 #include "../base/Text.h"
 #include "../base/WindowClass.h"
+#include "Dpi.h"
+#include "DpiScaling.h"
 #include "UiRules.h"
 
 namespace {
@@ -30,27 +32,34 @@ private:
 
     HWND window_ = nullptr;
     BrushHandle background_{CreateSolidBrush(HelpBackground)};
+    FontHandle font_;  // the GUI font at the screen's DPI, when the stock one is not
     std::vector<std::pair<HWND, bool>> disabled_;  // window, enabled before
     bool destroyRequested_ = false;
 };
 
 bool HelpWindow::open(HWND owner) {
     registerWindowClass(HelpClass);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - HelpWidth) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - HelpHeight) / 2;
-    window_ = CreateWindowExA(0, HelpClass, "", WS_POPUP, left, top, HelpWidth, HelpHeight, owner,
+    // Drawn for 96 DPI, scaled to the screen it opens on.
+    const int dpi = systemDpi();
+    const LayoutRect panel = scaleRect({0, 0, HelpWidth, HelpHeight}, dpi);
+    const LayoutRect textArea = scaleRect({1, 0, HelpWidth - 2, HelpHeight - 2}, dpi);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - panel.width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - panel.height) / 2;
+    window_ = CreateWindowExA(0, HelpClass, "", WS_POPUP, left, top, panel.width, panel.height, owner,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window_) return false;
     attachWindow(window_, this, &HelpWindow::windowProc);
     const HWND text = CreateWindowExA(
         0, "EDIT", Text(HelpText).c_str(),
-        WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 1, 0,
-        248, 198, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, textArea.x,
+        textArea.y, textArea.width, textArea.height, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!text) {
         DestroyWindow(window_);
         return false;
     }
-    SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    font_ = guiFontFor(dpi);
+    const HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT);
+    SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ShowWindow(window_, SW_SHOW);
     SetFocus(window_);
     disableOtherWindows();

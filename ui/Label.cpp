@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "../base/WindowClass.h"
+#include "Dpi.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ Label::Label(HWND parent, int x, int y, int width, int height, std::string_view 
 
 Text Label::caption() const { return windowText(window_); }
 
+void Label::setDpi(int dpi, HFONT guiFont) {
+    guiFont_ = guiFont;
+    if (!style_.fontFace.empty()) ownFont_.reset(createOwnFont(style_.fontFace, scaleToDpi(style_.fontHeight, dpi)));
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
 void Label::setCaption(const Text& caption) {
     SetWindowTextA(window_, caption.c_str());
     InvalidateRect(window_, nullptr, TRUE);
@@ -44,7 +51,9 @@ void Label::paint(HDC dc) const {
     RECT area;
     GetClientRect(window_, &area);
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    const HGDIOBJ font = ownFont_ ? static_cast<HGDIOBJ>(ownFont_.get()) : GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ font = ownFont_    ? static_cast<HGDIOBJ>(ownFont_.get())
+                         : guiFont_ ? static_cast<HGDIOBJ>(guiFont_)
+                                    : GetStockObject(DEFAULT_GUI_FONT);
     const HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const Text text = caption();

@@ -9,7 +9,7 @@
 
 struct LabelStyle {
     std::string_view fontFace;  // empty: the default GUI font
-    LONG fontHeight = 0;
+    LONG fontHeight = 0;        // pixels at 96 DPI, negative: the character height
     COLORREF textColour = RGB(0, 0, 0);
     bool sunken = false;    // WS_EX_CLIENTEDGE
     bool engraved = false;  // a white copy under the caption, one pixel up and left
@@ -25,6 +25,9 @@ public:
     HWND window() const { return window_; }
     Text caption() const;
     void setCaption(const Text& caption);  // redraws at once
+    // Its fonts for another DPI: its own font's height scaled, and the GUI
+    // font to use instead of the stock one (null: the stock one).
+    void setDpi(int dpi, HFONT guiFont);
     // Raised when the left button goes down over the label.
     void onLeftButtonDown(std::function<void()> handler) { onLeftButtonDown_ = std::move(handler); }
 
@@ -34,6 +37,7 @@ private:
 
     LabelStyle style_;
     FontHandle ownFont_;
+    HFONT guiFont_ = nullptr;  // not owned
     HWND window_ = nullptr;  // a child: destroyed with its parent
     std::function<void()> onLeftButtonDown_;
 };

@@ -6,6 +6,7 @@
 #include "../base/WindowClass.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
+#include "DpiScaling.h"
 #include "HelpWindow.h"
 #include "UiRules.h"
 #include "resource.h"
@@ -134,33 +135,46 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
 }
 
 // The controls from top to bottom, which is also the Tab order.
+// They are made at their 96-DPI places, each remembered, and scaled once
+// they all exist.
 void MainWindow::createControls() {
     const HWND w = window_;
     const auto caption = [&](int x, int y, int width, int height, std::string_view text,
                              const LabelStyle& style = {}) {
-        return std::make_unique<Label>(w, x, y, width, height, text, style);
+        auto label = std::make_unique<Label>(w, x, y, width, height, text, style);
+        layout_.push_back({label->window(), {x, y, width, height}});
+        labels_.push_back(label.get());
+        return label;
+    };
+    const auto placed = [&](HWND control) {
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        layout_.push_back({control, {r.left, r.top, r.right - r.left, r.bottom - r.top}});
+        return control;
     };
     captions_.push_back(caption(17, 16, 39, 22, "本机IP:", {SongTi, -12}));
     标签IP = caption(80, 16, 193, 24, "", {SongTi, -16, Blue, true});
     captions_.push_back(caption(288, 16, 104, 16, "扫描后模拟按键"));
-    单选框E = createRadio(w, 296, 40, "Enter键");
+    单选框E = placed(createRadio(w, 296, 40, "Enter键"));
     captions_.push_back(caption(17, 56, 39, 22, "端口A:"));
-    编辑框端口A = createEdit(w, 82, 56, 64, "1223");
+    编辑框端口A = placed(createEdit(w, 82, 56, 64, "1223"));
     captions_.push_back(caption(158, 56, 40, 22, "端口:B"));
-    编辑框端口B = createEdit(w, 208, 56, 64, "1224");
-    单选框T = createRadio(w, 296, 65, " Tab键");
+    编辑框端口B = placed(createEdit(w, 208, 56, 64, "1224"));
+    单选框T = placed(createRadio(w, 296, 65, " Tab键"));
     captions_.push_back(caption(288, 95, 48, 22, "按键次数:"));
-    编辑框按键次数 = createEdit(w, 344, 96, 40, "1");
+    编辑框按键次数 = placed(createEdit(w, 344, 96, 40, "1"));
     captions_.push_back(caption(17, 96, 39, 22, "客户端:"));
     标签客户端 = caption(80, 96, 193, 24, "", {SongTi, -16, Red, true});
     标签9 = caption(176, 131, 51, 16, "帮助关于", {{}, 0, RGB(0, 0, 0), false, true});
     captions_.push_back(caption(19, 134, 96, 12, "双击复制到剪辑板"));
     标签6 = caption(320, 134, 56, 12, "");
-    列表框1 = createChild(w, "LISTBOX", WS_EX_CLIENTEDGE,
-                        WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 11,
-                        154, 369, 136, "", HistoryListId);
-    const LRESULT rowHeight = SendMessageA(列表框1, LB_GETITEMHEIGHT, 0, 0);
-    if (rowHeight > 0) SendMessageA(列表框1, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight + 1, 0));
+    列表框1 = placed(createChild(w, "LISTBOX", WS_EX_CLIENTEDGE,
+                               WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 11,
+                               154, 369, 136, "", HistoryListId));
+    spaceHistoryRows();
+    const int dpi = windowDpi(window_);
+    if (dpi != BaseDpi) applyDpi(dpi, nullptr);
     // 时钟1 exists already, stopped; the listeners start listening at once.
     服务器1 = std::make_unique<TcpListener>(ScanPort);
     服务器2 = std::make_unique<TcpListener>(DrainPort);
@@ -169,6 +183,37 @@ void MainWindow::createControls() {
         listener->setAdmission([this](uint32_t peer) { return state_.options.allow && state_.options.allow->allows(peer); });
     trayIcon_ = std::make_unique<TrayIcon>(window_);
     typing_ = std::make_unique<DesktopTyping>(window_, static_cast<DeliveryOutcomes&>(*this));
+}
+
+// A pixel between the rows of the history, as it always had.
+void MainWindow::spaceHistoryRows() {
+    const LRESULT rowHeight = SendMessageA(列表框1, LB_GETITEMHEIGHT, 0, 0);
+    if (rowHeight > 0)
+        SendMessageA(列表框1, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight + scaleToDpi(1, dpi_), 0));
+}
+
+// Everything drawn for 96 DPI is placed and sized again for dpi.  The
+// window takes the rectangle Windows suggests, or at the start its own size
+// scaled, centred on the screen.
+void MainWindow::applyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    dpiGuiFont_ = guiFontFor(dpi);
+    const HFONT font = dpiGuiFont_ ? dpiGuiFont_.get() : static_cast<HFONT>(guiFont());
+    if (suggested) {
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const int width = scaleToDpi(WindowWidth, dpi), height = scaleToDpi(WindowHeight, dpi);
+        MoveWindow(window_, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                   width, height, FALSE);
+    }
+    for (const auto& [control, at96] : layout_) {
+        const LayoutRect r = scaleRect(at96, dpi);
+        MoveWindow(control, r.x, r.y, r.width, r.height, TRUE);
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    for (Label* label : labels_) label->setDpi(dpi, dpiGuiFont_.get());
+    spaceHistoryRows();
 }
 
 // Every event that has a handler, in one place.  服务器2 only drains: only
@@ -261,6 +306,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (LOWORD(wParam) == HistoryListId && HIWORD(wParam) == LBN_DBLCLK) copyHistoryEntry();
         return 0;
+    case WM_DPICHANGED: applyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CTLCOLOREDIT: return colourEdit(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {

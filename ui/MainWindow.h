@@ -16,6 +16,7 @@
 #include "../net/TcpListener.h"
 #include "../log/DiskLog.h"
 #include "../output/DesktopTyping.h"
+#include "Dpi.h"
 #include "Label.h"
 #include "Tooltip.h"
 #include "TrayIcon.h"
@@ -54,6 +55,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT, WPARAM, LPARAM);
     void createControls();
+    void applyDpi(int dpi, const RECT* suggested);
+    void spaceHistoryRows();
     void openLog(const Text& runDirectory);
     void bindHandlers();
     void onDestroyed();
@@ -109,6 +112,10 @@ private:
     bool delivering_ = false;  // events are dropped while the window is being built
     HWND lastFocus_ = nullptr;
 
+    int dpi_ = BaseDpi;
+    FontHandle dpiGuiFont_;  // the GUI font for dpi_, when the stock one is not
+    std::vector<std::pair<HWND, LayoutRect>> layout_;  // every control, at 96 DPI
+    std::vector<Label*> labels_;
     std::unique_ptr<Label> 标签IP, 标签客户端, 标签6, 标签9;
     std::vector<std::unique_ptr<Label>> captions_;
     HWND 单选框E = nullptr, 单选框T = nullptr;

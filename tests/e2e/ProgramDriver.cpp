@@ -92,6 +92,15 @@ HWND Program::findWindow(const char* className, bool visibleOnly) const {
 }
 
 HWND Program::control(int x, int y) const {
+    // On a screen of another DPI the layout is scaled: the window's width
+    // tells by how much (it is 399 pixels at 96 DPI).
+    RECT window;
+    GetWindowRect(mainWindow_, &window);
+    const int width = window.right - window.left;
+    if (width > 0 && width != 399) {
+        x = MulDiv(x, width, 399);
+        y = MulDiv(y, width, 399);
+    }
     for (HWND child = GetWindow(mainWindow_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         RECT rect;
         GetWindowRect(child, &rect);

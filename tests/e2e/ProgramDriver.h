@@ -29,7 +29,8 @@ public:
     bool started() const { return mainWindow_ != nullptr; }
     HWND mainWindow() const { return mainWindow_; }
     const TempFolder& folder() const { return folder_; }
-    // The child control whose top-left corner is at (x, y) of the client area.
+    // The child control whose top-left corner is at (x, y) of the client area
+    // at 96 DPI, wherever the screen's DPI has put it.
     HWND control(int x, int y) const;
     std::vector<std::wstring> history() const;
     // A visible top-level window of the program's with this class, or null.

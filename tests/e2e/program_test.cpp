@@ -83,6 +83,9 @@ TEST(Executable, CarriesItsVersionAndItsManifest) {
     EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos) << "Windows 10 and 11";
     EXPECT_NE(manifest.find("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"), std::string::npos) << "Windows 7";
     EXPECT_NE(manifest.find("version=\"" PROGRAM_VERSION ".0\""), std::string::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos) << "the classic controls stay";
 }
 
 TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
@@ -403,6 +406,77 @@ TEST_F(ProgramTest, ASecondStartBringsTheFirstBackAndEnds) {
     FocusedEdit target;
     ASSERT_TRUE(target.takeFocus());
     EXPECT_TRUE(first.scanUntilListed("STILL-THE-FIRST"));
+}
+
+// Each child's rectangle in the client area, in the order of the children.
+std::vector<RECT> childRects(HWND window) {
+    std::vector<RECT> rects;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+// The screen's DPI for the processes started from now on.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr);
+        DWORD size = sizeof before_;
+        had_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &size) ==
+               ERROR_SUCCESS;
+        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~ScreenDpi() {
+        if (had_)
+            RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+        else
+            RegDeleteValueA(key_, "LogPixels");
+        RegCloseKey(key_);
+    }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+};
+
+bool within(LONG got, LONG at96, int dpi) { return std::abs(got - MulDiv(at96, dpi, 96)) <= 1; }
+
+TEST_F(ProgramTest, OnAScreenAt144DpiEverythingIsOneAndAHalfTimesAsLarge) {
+    std::vector<RECT> at96;
+    {
+        Program program;
+        ASSERT_TRUE(program.started());
+        at96 = childRects(program.mainWindow());
+    }
+    ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(DrainPort); }, 20000));
+    const ScreenDpi screen(144);
+    Program program;
+    ASSERT_TRUE(program.started());
+    RECT outer;
+    GetWindowRect(program.mainWindow(), &outer);
+    EXPECT_TRUE(within(outer.right - outer.left, 399, 144)) << outer.right - outer.left;
+    EXPECT_TRUE(within(outer.bottom - outer.top, 332, 144)) << outer.bottom - outer.top;
+    const std::vector<RECT> at144 = childRects(program.mainWindow());
+    ASSERT_EQ(at144.size(), at96.size());
+    for (std::size_t i = 0; i < at96.size(); ++i) {
+        const RECT& a = at96[i];
+        const RECT& b = at144[i];
+        EXPECT_TRUE(within(b.left, a.left, 144) && within(b.top, a.top, 144) && within(b.right, a.right, 144) &&
+                    within(b.bottom, a.bottom, 144))
+            << "control " << i << ": " << a.left << "," << a.top << "-" << a.right << "," << a.bottom << " became "
+            << b.left << "," << b.top << "-" << b.right << "," << b.bottom;
+    }
+    // A scan still lands.
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    ASSERT_TRUE(sendScan(ScanPort, "AT-144-DPI"));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "AT-144-DPI\r\n"; })) << target.text();
 }
 
 TEST_F(ProgramTest, TheHelpOpensAtAPressOnItsLabelAndClosesAtAPressOnIt) {

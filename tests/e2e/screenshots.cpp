@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
+    const std::string suffix = argc > 2 ? argv[2] : "";  // a picture at another DPI
     startSockets();
     Program program;
     if (!program.started()) return 1;
@@ -75,13 +76,13 @@ int main(int argc, char** argv) {
     }
     SetForegroundWindow(program.mainWindow());
     waitUntil([&] { return GetForegroundWindow() == program.mainWindow(); }, 5000);
-    bool ok = saveWindow(program.mainWindow(), out + "\\main-window.bmp");
+    bool ok = saveWindow(program.mainWindow(), out + "\\main-window" + suffix + ".bmp");
 
     const HWND helpLabel = program.control(176, 131);
     PostMessageW(helpLabel, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     HWND help = nullptr;
     waitUntil([&] { return (help = program.findWindow("WenloHelp")) != nullptr; });
-    ok = help && saveWindow(help, out + "\\help-window.bmp") && ok;
+    ok = help && saveWindow(help, out + "\\help-window" + suffix + ".bmp") && ok;
     if (help) PostMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     return ok ? 0 : 1;
 }
