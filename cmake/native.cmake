@@ -62,6 +62,11 @@ function(add_wine_test name exe)
 endfunction()
 
 add_wine_test(core core_tests.exe)
+# The address list on adapters made for it, in a namespace and a Wine
+# session of its own.
+add_test(NAME wine.adapters COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/adapters-test
+  ${CMAKE_BINARY_DIR}/adapter-session ${WINE_BIN}/net_tests.exe)
+set_tests_properties(wine.adapters PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 add_wine_test(config config_tests.exe)
 # The listeners' streaming test and the abuse suite load the two cores, and
 # the desktop suites have margins to keep: none of these run side by side.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -347,6 +348,17 @@ TEST(LocalAddresses, TheResolversListIsInItsOrderAtMostTen) {
         ASSERT_FALSE(addresses.empty());
         EXPECT_EQ(addresses.front(), inet_ntoa(*reinterpret_cast<in_addr*>(host->h_addr_list[0])));
     }
+}
+
+// Run by scripts/lib/adapters-test in a network namespace of its own, with
+// two adapters of which the second carries the default route.
+TEST(AdaptersOfItsOwn, TheDefaultRoutesAdapterComesFirst) {
+    const char* expected = std::getenv("WENLO_EXPECTED_ADDRESSES");
+    if (!expected) GTEST_SKIP() << "only in the namespace that adapters-test makes";
+    startSockets();
+    Text shown;
+    for (const Text& address : LocalAddressList()) shown += (shown.empty() ? "" : ",") + address;
+    EXPECT_EQ(shown, expected);
 }
 
 // The adapters' list: only addresses that a phone could reach.
