@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <tuple>
+
 #include "../app/ScanHandler.h"
 #include "../app/ScanLimits.h"
 #include "../app/SingleInstance.h"
@@ -214,6 +216,14 @@ void MainWindow::applyDpi(int dpi, const RECT* suggested) {
     }
     for (Label* label : labels_) label->setDpi(dpi, dpiGuiFont_.get());
     spaceHistoryRows();
+    // The icons at the sizes this DPI asks for; the class's are the system's.
+    for (auto [which, size, icon] : {std::tuple{ICON_BIG, 32, &bigIcon_}, std::tuple{ICON_SMALL, 16, &smallIcon_}}) {
+        const int pixels = scaleToDpi(size, dpi);
+        IconHandle fresh(static_cast<HICON>(LoadImageA(instance(), DEFAULT_ICON_NAME, IMAGE_ICON, pixels, pixels, 0)));
+        if (!fresh) continue;
+        SendMessageA(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(fresh.get()));
+        *icon = std::move(fresh);  // the old one goes once the window holds the new
+    }
 }
 
 // Every event that has a handler, in one place.  服务器2 only drains: only

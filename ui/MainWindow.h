@@ -114,6 +114,7 @@ private:
 
     int dpi_ = BaseDpi;
     FontHandle dpiGuiFont_;  // the GUI font for dpi_, when the stock one is not
+    IconHandle bigIcon_, smallIcon_;  // for dpi_, once it differs from 96
     std::vector<std::pair<HWND, LayoutRect>> layout_;  // every control, at 96 DPI
     std::vector<Label*> labels_;
     std::unique_ptr<Label> 标签IP, 标签客户端, 标签6, 标签9;
