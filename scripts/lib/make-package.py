@@ -10,6 +10,7 @@ Windows' own unzip reads.
 """
 import hashlib
 import os
+import re
 import sys
 import time
 import zipfile
@@ -20,10 +21,15 @@ def windows_text(text: str) -> bytes:
 
 
 def windows_section(readme: str) -> str:
-    """The README's part for Windows users, up to the next top-level section."""
+    """The README's part for Windows users, up to the next top-level section,
+    as plain text: pictures left out, links reduced to their words."""
     start = readme.index("## For Windows users")
     end = readme.find("\n## ", start + 1)
-    return readme[start:end if end >= 0 else len(readme)].strip() + "\n"
+    section = readme[start:end if end >= 0 else len(readme)]
+    section = re.sub(r"^\s*!\[[^\]]*\]\([^)]*\)\s*\n", "", section, flags=re.M)
+    section = re.sub(r"\s*\(\[[^\]]*\]\([^)]*\)\)", "", section)
+    section = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", section)
+    return section.strip() + "\n"
 
 
 def main() -> None:
