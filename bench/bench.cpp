@@ -299,25 +299,49 @@ double drainRate(const std::string& exe, const std::string& arguments, int port,
     return static_cast<double>(bytes) / (1 << 20) / seconds;
 }
 
+BOOL CALLBACK findListBox(HWND child, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (lstrcmpiW(name, L"ListBox") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// The program's history, or null for the floor.
+HWND historyList(HWND window) {
+    HWND list = nullptr;
+    EnumChildWindows(window, findListBox, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// One send of each size, until it is handled: the floor pastes (an Enter),
+// the program lists the code as too long for a barcode (no Enter).
 std::vector<double> singleSendTimes(const std::string& exe, const std::string& arguments,
                                     const std::vector<std::size_t>& sizes) {
     Launched target(exe, arguments);
-    target.waitForWindow();
+    const HWND list = historyList(target.waitForWindow());
     EnterSink sink;
     sink.takeFocus();
     connectWhenListening(ScanPort);
+    const auto listed = [list] { return SendMessageW(list, LB_GETCOUNT, 0, 0); };
     std::vector<double> times;
     for (std::size_t size : sizes) {
         std::vector<double> runs;
         for (int run = 0; run < 3; ++run) {
             TestClient client(ScanPort);
             const long before = sink.enters;
+            const LRESULT listedBefore = list ? listed() : 0;
             const std::string bytes(size, 'B');
             const double start = nowMs();
             client.sendAll(bytes);
-            waitUntil([&] { return sink.enters > before; }, 30000);
-            runs.push_back(std::max(nowMs(), sink.lastEnterAt) - start);
-            client.close();
+            client.close();  // the phone is done: the program need not wait for more
+            if (list) {
+                waitUntil([&] { return listed() > listedBefore; }, 30000);
+                runs.push_back(nowMs() - start);
+            } else {
+                waitUntil([&] { return sink.enters > before; }, 30000);
+                runs.push_back(std::max(nowMs(), sink.lastEnterAt) - start);
+            }
             pause(400);
             pumpMessages();
         }
@@ -532,7 +556,7 @@ int main(int argc, char** argv) {
         const auto sendProgram = singleSendTimes(program, "", sizes), sendFloor = singleSendTimes(floor, "1223", sizes);
         for (std::size_t i = 0; i < sizes.size(); ++i)
             report("one send of " + std::to_string(sizes[i] >> 20) + " MiB to port 1223, handled", "ms", sendProgram[i],
-                   sendFloor[i], "until read and the first Enter typed; median of 3");
+                   sendFloor[i], "until handled: the floor's first Enter; the program lists it as no barcode (not typed); median of 3");
 
     
     }

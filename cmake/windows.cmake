@@ -25,6 +25,7 @@ add_library(winparts STATIC
   ui/TrayIcon.cpp
   ui/HelpWindow.cpp
   ui/MainWindow.cpp
+  ui/MainWindowLayout.cpp
   ui/MainWindowScans.cpp
   ui/MainWindowTray.cpp)
 target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 shell32 comctl32 advapi32 kernel32)

@@ -42,6 +42,10 @@ public:
     bool preTranslate(MSG& msg);
 
 private:
+    static constexpr int WindowWidth = 399;  // at 96 DPI, the frame included
+    static constexpr int WindowHeight = 332;
+    static constexpr int HistoryListId = 1001;  // clear of IDOK and IDCANCEL
+    static constexpr COLORREF Blue = RGB(0, 0, 255);
     static constexpr int32_t ScanPort = 1223;
     static constexpr int32_t DrainPort = 1224;
     // The window's timers; DesktopTyping's is DesktopTyping::TimerId.
