@@ -75,6 +75,7 @@ add_wine_test(net net_tests.exe load)
 # whatever the tests start, so these run one at a time too.
 add_wine_test(output output_tests.exe desktop load)
 add_wine_test(program program_tests.exe desktop ports load)
+add_wine_test(shell shell_tests.exe desktop ports load)
 add_wine_test(abuse abuse_tests.exe desktop ports load)
 add_wine_test(delivery delivery_tests.exe desktop ports load)
 # The scan log is stamped in local time: a zone other than UTC shows it.
