@@ -357,14 +357,20 @@ double manyPhones(const std::string& exe, const std::string& arguments, bool isP
     sink.takeFocus();
     connectWhenListening(ScanPort).reset();
     std::vector<std::unique_ptr<TestClient>> clients;
+    // Each phone from an address of its own, as phones are: 127.0.0.1 to
+    // 127.0.3.250 for a thousand.
+    std::vector<std::string> addresses;
+    for (int i = 0; i < phones; ++i)
+        addresses.push_back("127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
     const double start = nowMs();
     for (int i = 0; i < phones; ++i) {
-        clients.push_back(std::make_unique<TestClient>(ScanPort));
+        clients.push_back(std::make_unique<TestClient>(ScanPort, addresses[i].c_str()));
         clients.back()->sendAll("PHONE-" + std::to_string(i));
     }
     std::wstring expected;
     if (isProgram) {
-        expected = L"127.0.0.1:" + std::to_wstring(clients.back()->localPort());
+        expected = std::wstring(addresses.back().begin(), addresses.back().end()) + L":" +
+                   std::to_wstring(clients.back()->localPort());
     } else {
         expected = std::to_wstring(phones);
     }
