@@ -152,6 +152,20 @@ bool Program::running() const {
     return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
+void ProgramSuite::SetUp() {
+    startSockets();
+    ASSERT_TRUE(waitUntil([] { return portIsFree(1223) && portIsFree(1224); }, 20000))
+        << "the program's ports are taken by something else";
+}
+
+HWND waitForQuestion(const Program& program) {
+    HWND box = nullptr;
+    waitUntil([&] { return (box = program.findWindow("#32770")) != nullptr; }, 20000);
+    return box;
+}
+
+void answer(HWND box, int button) { PostMessageW(box, WM_COMMAND, button, 0); }
+
 std::wstring windowTextOf(HWND window) {
     DWORD_PTR length = 0;
     SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/WineTestSupport.h"
 
 struct ProcessStats {
@@ -55,6 +57,18 @@ private:
     PROCESS_INFORMATION process_ = {};
     HWND mainWindow_ = nullptr;
 };
+
+// The tests of a suite that starts the program: each begins with sockets
+// ready and the program's ports free of whatever ran before.
+class ProgramSuite : public testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// The close question's box, once the program shows it; null after 20 s.
+HWND waitForQuestion(const Program& program);
+// Answers a message box with the button's id.
+void answer(HWND box, int button);
 
 std::wstring windowTextOf(HWND window);
 bool isChecked(HWND button);

@@ -22,23 +22,7 @@ constexpr POINT AddressLabel = {80, 16};
 
 HWND at(const Program& program, POINT p) { return program.control(p.x, p.y); }
 
-// The close question's box, once the program shows it.
-HWND waitForQuestion(const Program& program) {
-    HWND box = nullptr;
-    waitUntil([&] { return (box = program.findWindow("#32770")) != nullptr; }, 20000);
-    return box;
-}
-
-void answer(HWND box, int button) { PostMessageW(box, WM_COMMAND, button, 0); }
-
-class ShellTest : public testing::Test {
-protected:
-    void SetUp() override {
-        startSockets();
-        ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(DrainPort); }, 20000))
-            << "the program's ports are taken by something else";
-    }
-};
+using ShellTest = ProgramSuite;
 
 // What Explorer's Properties show, and what Windows reads before the start.
 TEST(Executable, CarriesItsVersionAndItsManifest) {
