@@ -5,6 +5,7 @@
 #include "../net/TcpListener.h"
 #include "DpiScaling.h"
 #include "MainWindow.h"
+#include "UiRules.h"
 #include "resource.h"
 
 namespace {
@@ -79,8 +80,6 @@ void MainWindow::createControls() {
                                WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 11,
                                154, 369, 136, "", HistoryListId));
     spaceHistoryRows();
-    const int dpi = windowDpi(window_);
-    if (dpi != BaseDpi) applyDpi(dpi, nullptr);
     // 时钟1 exists already, stopped; the listeners start listening at once.
     服务器1 = std::make_unique<TcpListener>(ScanPort);
     服务器2 = std::make_unique<TcpListener>(DrainPort);
@@ -89,6 +88,8 @@ void MainWindow::createControls() {
         listener->setAdmission([this](uint32_t peer) { return state_.options.allow && state_.options.allow->allows(peer); });
     trayIcon_ = std::make_unique<TrayIcon>(window_);
     typing_ = std::make_unique<DesktopTyping>(window_, static_cast<DeliveryOutcomes&>(*this));
+    const int dpi = windowDpi(window_);
+    if (dpi != BaseDpi) applyDpi(dpi, nullptr);
 }
 
 // A pixel between the rows of the history, as it always had.
@@ -120,6 +121,8 @@ void MainWindow::applyDpi(int dpi, const RECT* suggested) {
     }
     for (Label* label : labels_) label->setDpi(dpi, dpiGuiFont_.get());
     spaceHistoryRows();
+    trayIcon_->setDpi(dpi);
+    if (trayIcon_->present()) trayIcon_->set(trayIconImage(), MainWindowTitle);
     // The icons at the sizes this DPI asks for; the class's are the system's.
     for (auto [which, size, icon] : {std::tuple{ICON_BIG, 32, &bigIcon_}, std::tuple{ICON_SMALL, 16, &smallIcon_}}) {
         const int pixels = scaleToDpi(size, dpi);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "Dpi.h"
 #include "UiRules.h"
 #include "resource.h"
 
@@ -14,13 +15,13 @@ constexpr DWORD NotifyIconDataV1Size = offsetof(NOTIFYICONDATAA, szTip) + 64;
 static_assert(sizeof(void*) != 4 || NotifyIconDataV1Size == 88);
 constexpr std::size_t MaxTipBytes = 62;
 
-HICON buildIcon(std::string_view file) {
+HICON buildIcon(std::string_view file, int dpi) {
     const auto image = firstIconImage(reinterpret_cast<const unsigned char*>(file.data()), file.size());
     if (!image) return nullptr;
     auto* bytes = const_cast<PBYTE>(image->bytes);
     const auto size = static_cast<DWORD>(image->size);
-    HICON icon = CreateIconFromResourceEx(bytes, size, TRUE, 0x30000, image->width, image->height,
-                                          LR_DEFAULTCOLOR);
+    HICON icon = CreateIconFromResourceEx(bytes, size, TRUE, 0x30000, scaleToDpi(image->width, dpi),
+                                          scaleToDpi(image->height, dpi), LR_DEFAULTCOLOR);
     if (!icon && image->bitsPerPixel != 16) icon = CreateIconFromResource(bytes, size, TRUE, 0x30000);
     return icon;
 }
@@ -28,7 +29,7 @@ HICON buildIcon(std::string_view file) {
 }  // namespace
 
 void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::string_view> tip) {
-    IconHandle fresh(image ? buildIcon(*image) : nullptr);
+    IconHandle fresh(image ? buildIcon(*image, dpi_) : nullptr);
     NOTIFYICONDATAA data = {};
     data.cbSize = NotifyIconDataV1Size;
     data.hWnd = owner_;

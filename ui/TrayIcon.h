@@ -24,10 +24,13 @@ public:
     void set(std::optional<std::string_view> image, std::optional<std::string_view> tip);
     void remove() { set(std::nullopt, std::nullopt); }
     bool present() const { return static_cast<bool>(icon_); }
+    // The icon is built at the image's size scaled by DPI / 96.
+    void setDpi(int dpi) { dpi_ = dpi; }
 
 private:
     HWND owner_;
     IconHandle icon_;
+    int dpi_ = 96;
 };
 
 // The tray picture: the same ICO file as the window icon, kept as data.

@@ -282,6 +282,10 @@ TEST_F(ShellTest, OnAScreenAt144DpiEverythingIsOneAndAHalfTimesAsLarge) {
     ASSERT_TRUE(target.takeFocus());
     ASSERT_TRUE(sendScan(ScanPort, "AT-144-DPI"));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "AT-144-DPI\r\n"; })) << target.text();
+    // The tray icon is built at its scaled size, and takes the window in.
+    PostMessageW(program.mainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(program.mainWindow()); }));
+    EXPECT_TRUE(trayEntryPresent(program.mainWindow()));
 }
 
 }  // namespace
