@@ -15,9 +15,12 @@ int64_t ArrivalGathering::dueAt(const Open& open) const {
     return std::min(open.lastAt + QuietMs, open.startedAt + LongestMs);
 }
 
+std::vector<ArrivalGathering::Open>::iterator ArrivalGathering::find(const Text& client) {
+    return std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.arrival.client == client; });
+}
+
 bool ArrivalGathering::take(const Text& client, std::string_view bytes, int64_t now) {
-    const auto found =
-        std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.arrival.client == client; });
+    const auto found = find(client);
     if (found != open_.end()) {
         keep(found->arrival.bytes, bytes);
         found->lastAt = now;
@@ -44,8 +47,7 @@ std::vector<ArrivalGathering::Arrival> ArrivalGathering::due(int64_t now) {
 }
 
 std::optional<ArrivalGathering::Arrival> ArrivalGathering::finish(const Text& client) {
-    const auto found =
-        std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.arrival.client == client; });
+    const auto found = find(client);
     if (found == open_.end()) return std::nullopt;
     Arrival arrival = std::move(found->arrival);
     open_.erase(found);

@@ -45,5 +45,6 @@ private:
         int64_t startedAt, lastAt;
     };
     int64_t dueAt(const Open& open) const;
+    std::vector<Open>::iterator find(const Text& client);
     std::vector<Open> open_;  // in the order they started
 };

@@ -16,8 +16,5 @@ struct ScanOptions {
     bool typeScans = false;  // "Mode=type"
 };
 
-// The value without the spaces and tabs around it.
-std::string_view trimSpaces(std::string_view value);
-
 // "Mode": "type" in any case, spaces around it allowed.
 bool modeTypesScans(std::string_view value);

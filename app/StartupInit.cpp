@@ -1,5 +1,7 @@
 #include "StartupInit.h"
 
+#include "../base/TextRules.h"
+
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList) {
     settings.ensureConfigFile();

@@ -12,6 +12,7 @@ add_executable(core_tests
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp
   tests/native/adapter_choice_test.cpp
-  tests/native/dpi_test.cpp)
+  tests/native/dpi_test.cpp
+  tests/native/text_rules_test.cpp)
 target_compile_definitions(core_tests PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(core_tests PRIVATE core GTest::gtest_main)

@@ -16,6 +16,7 @@ namespace {
 constexpr int ScanPort = 1223;
 constexpr int DrainPort = 1224;
 constexpr UINT TrayCallback = WM_APP + 0x64;
+constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // 标签IP's place in the main window's client area, at 96 DPI.
 constexpr POINT AddressLabel = {80, 16};
@@ -71,28 +72,36 @@ TEST(Executable, CarriesItsVersionAndItsManifest) {
     EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos) << "the classic controls stay";
 }
 
-// Whether the shell holds the program's entry: only an entry that exists can
-// be modified (with nothing to change).
-bool trayEntryPresent(HWND window) {
+// The program's entry in the notification area, as the shell names it.
+NOTIFYICONDATAW trayEntryOf(HWND window) {
     NOTIFYICONDATAW data = {};
     data.cbSize = NOTIFYICONDATAW_V1_SIZE;
     data.hWnd = window;
     data.uID = 100;
+    return data;
+}
+
+// Whether the shell holds the program's entry: only an entry that exists can
+// be modified (with nothing to change).
+bool trayEntryPresent(HWND window) {
+    NOTIFYICONDATAW data = trayEntryOf(window);
     return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// Minimised, the program hides in the notification area.
+bool minimiseIntoTray(HWND window) {
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return waitUntil([&] { return !IsWindowVisible(window); });
 }
 
 TEST_F(ShellTest, WhenExplorerRestartsTheTrayEntryComesBack) {
     Program program;
     ASSERT_TRUE(program.started());
     const HWND window = program.mainWindow();
-    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+    ASSERT_TRUE(minimiseIntoTray(window));
     ASSERT_TRUE(trayEntryPresent(window));
     // A restarted Explorer has lost every entry, and tells the top-level windows.
-    NOTIFYICONDATAW gone = {};
-    gone.cbSize = NOTIFYICONDATAW_V1_SIZE;
-    gone.hWnd = window;
-    gone.uID = 100;
+    NOTIFYICONDATAW gone = trayEntryOf(window);
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
     ASSERT_FALSE(trayEntryPresent(window));
     SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
@@ -132,7 +141,7 @@ std::string runValue() {
     char value[1024] = {};
     DWORD size = sizeof value - 1;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE, &key))
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, &key))
         return "(no key)";
     const LONG found = RegQueryValueExA(key, "WenloScanner", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
@@ -143,7 +152,7 @@ class TrayMenuTest : public ShellTest {
 protected:
     void TearDown() override {
         HKEY key;
-        if (!RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE, &key)) {
+        if (!RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &key)) {
             RegDeleteValueA(key, "WenloScanner");
             RegCloseKey(key);
         }
@@ -152,8 +161,7 @@ protected:
     void choose(Program& program, std::initializer_list<WORD> keys) {
         const HWND window = program.mainWindow();
         if (IsWindowVisible(window)) {
-            PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+            ASSERT_TRUE(minimiseIntoTray(window));
         }
         PostMessageW(window, TrayCallback, 100, WM_RBUTTONUP);
         ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") != nullptr; })) << "no menu";
@@ -200,8 +208,7 @@ TEST_F(ShellTest, ASecondStartBringsTheFirstBackAndEnds) {
     Program first;
     ASSERT_TRUE(first.started());
     const HWND window = first.mainWindow();
-    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+    ASSERT_TRUE(minimiseIntoTray(window));
     Program second;
     EXPECT_FALSE(second.started()) << "the second copy showed a window";
     EXPECT_TRUE(second.waitForExit(10000));
@@ -283,8 +290,7 @@ TEST_F(ShellTest, OnAScreenAt144DpiEverythingIsOneAndAHalfTimesAsLarge) {
     ASSERT_TRUE(sendScan(ScanPort, "AT-144-DPI"));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "AT-144-DPI\r\n"; })) << target.text();
     // The tray icon is built at its scaled size, and takes the window in.
-    PostMessageW(program.mainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(program.mainWindow()); }));
+    EXPECT_TRUE(minimiseIntoTray(program.mainWindow()));
     EXPECT_TRUE(trayEntryPresent(program.mainWindow()));
 }
 
