@@ -81,6 +81,7 @@ private:
     void onScanData(std::string_view bytes, const Text& clientAddress);
     void onScanClientLeft(const Text& clientAddress);
     void onGatheringDue();
+    void armGatheringTimer();
     void handleScan(std::string_view bytes, const Text& clientAddress);
     void retryListening();
     void showPortStatus();

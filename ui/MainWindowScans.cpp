@@ -22,7 +22,7 @@ void MainWindow::onScanData(std::string_view bytes, const Text& clientAddress) {
         // Too little memory to gather: the piece is handled on its own.
     }
     if (gathered)
-        SetTimer(window_, GatheringTimerId, static_cast<UINT>(gathering_.nextDueIn(nowMs())), nullptr);
+        armGatheringTimer();
     else
         handleScan(bytes, clientAddress);
 }
@@ -35,6 +35,11 @@ void MainWindow::onGatheringDue() {
     if (gathering_.idle()) return;
     for (const ArrivalGathering::Arrival& arrival : gathering_.due(nowMs()))
         handleScan(arrival.bytes, arrival.client);
+    armGatheringTimer();
+}
+
+// The timer runs exactly while something is gathered, due at the next one.
+void MainWindow::armGatheringTimer() {
     if (gathering_.idle())
         KillTimer(window_, GatheringTimerId);
     else
