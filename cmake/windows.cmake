@@ -28,7 +28,8 @@ add_library(winparts STATIC
   ui/MainWindowLayout.cpp
   ui/MainWindowScans.cpp
   ui/MainWindowTray.cpp)
-target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 shell32 comctl32 advapi32 kernel32)
+# The shell and the common controls are loaded when first needed (LateFunction).
+target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 advapi32 kernel32)
 
 # The version and the manifest, made from the project's version number; the
 # resource script finds them and the icon by its include path.
@@ -54,7 +55,7 @@ include(cmake/core-tests.cmake)
 
 add_library(wine_support STATIC tests/support/WineTestSupport.cpp)
 target_include_directories(wine_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(wine_support PUBLIC winparts GTest::gtest)
+target_link_libraries(wine_support PUBLIC winparts shell32 comctl32 GTest::gtest)
 
 foreach(suite output config net)
   add_executable(${suite}_tests tests/wine/${suite}_test.cpp)

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "../base/LateFunction.h"
+
 namespace {
 
 // The classic structure size: accepted by every version of the common
@@ -19,8 +21,11 @@ TTTOOLINFOA toolInfo(HWND parent, HWND control, const Text* text) {
 }  // namespace
 
 Tooltip::Tooltip(HWND parent, HWND control) : control_(control) {
+    // The common controls are loaded with the first tooltip, after the first show.
+    static const LateFunction<decltype(&InitCommonControlsEx)> initCommonControls("comctl32.dll",
+                                                                                  "InitCommonControlsEx");
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&classes);
+    if (initCommonControls) initCommonControls(&classes);
     window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);

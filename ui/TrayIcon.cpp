@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "../base/LateFunction.h"
 #include "Dpi.h"
 #include "UiRules.h"
 #include "resource.h"
@@ -14,6 +15,12 @@ namespace {
 constexpr DWORD NotifyIconDataV1Size = offsetof(NOTIFYICONDATAA, szTip) + 64;
 static_assert(sizeof(void*) != 4 || NotifyIconDataV1Size == 88);
 constexpr std::size_t MaxTipBytes = 62;
+
+// The shell is loaded when the first entry is made, not at start-up.
+BOOL notifyShell(DWORD message, NOTIFYICONDATAA* data) {
+    static const LateFunction<decltype(&Shell_NotifyIconA)> notify("shell32.dll", "Shell_NotifyIconA");
+    return notify ? notify(message, data) : FALSE;
+}
 
 HICON buildIcon(std::string_view file, int dpi) {
     const auto image = firstIconImage(reinterpret_cast<const unsigned char*>(file.data()), file.size());
@@ -36,7 +43,7 @@ void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::str
     data.uID = TrayIconId;
     if (tip) tip->substr(0, MaxTipBytes).copy(data.szTip, MaxTipBytes);
     if (!fresh) {
-        if (icon_) Shell_NotifyIconA(NIM_DELETE, &data);
+        if (icon_) notifyShell(NIM_DELETE, &data);
         icon_.reset();
         return;
     }
@@ -45,7 +52,7 @@ void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::str
     data.hIcon = fresh.get();
     // An entry that the shell lost (Explorer restarted) cannot be modified:
     // it is added again.
-    const bool shown = (icon_ && Shell_NotifyIconA(NIM_MODIFY, &data)) || Shell_NotifyIconA(NIM_ADD, &data);
+    const bool shown = (icon_ && notifyShell(NIM_MODIFY, &data)) || notifyShell(NIM_ADD, &data);
     if (shown)
         icon_ = std::move(fresh);  // the old handle goes only after the shell was told
     else

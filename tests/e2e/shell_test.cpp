@@ -5,7 +5,8 @@
 
 #include "tests/support/WineTestSupport.h"
 
-#include <shellapi.h>  // after <windows.h>
+#include <commctrl.h>  // after <windows.h>
+#include <shellapi.h>
 
 #include "net/LocalAddressList.h"
 #include "tests/e2e/ProgramDriver.h"
@@ -124,6 +125,10 @@ TEST_F(ShellTest, AClickOnTheAddressShowsTheNextOfTheHostsAddresses) {
         const std::wstring expected = toWide(addresses[click % addresses.size()]);
         EXPECT_TRUE(waitUntil([&] { return windowTextOf(label) == expected; })) << click;
     }
+    // The tooltip that lists them all, once the common controls are loaded.
+    HWND tip = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (tip = program.findWindow(TOOLTIPS_CLASSA, false)) != nullptr; }));
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 
 // Keys typed as the user would, into whatever has the keyboard focus.
