@@ -91,14 +91,18 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // The address tooltip loads the common controls: after the first show.
     PostMessageA(self->window_, AddressTipMessage, 0, 0);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
-    SetFocus(self->列表框1);
     if (inTray) {
+        SetFocus(self->列表框1);
         // Without an entry a hidden window could never be brought back.
         self->trayIcon_->set(trayIconImage(), MainWindowTitle);
         if (!self->trayIcon_->present()) ShowWindow(self->window_, SW_SHOWMINNOACTIVE);
         return self;
     }
+    // The history takes the focus once the window is shown: given to a
+    // hidden window, the focus activates it first, and the show does so again
+    // (about 12 ms more before the window appears, under Wine).
     ShowWindow(self->window_, SW_SHOW);
+    SetFocus(self->列表框1);
     return self;
 }
 

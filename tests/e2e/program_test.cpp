@@ -39,6 +39,11 @@ TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
     EXPECT_EQ(windowTextOf(at(program, AddressLabel)), toWide(addresses.empty() ? "无网络" : addresses.front()));
     EXPECT_EQ(windowTextOf(at(program, ClientLabel)), L"");
     EXPECT_TRUE(program.history().empty());
+    // The history has the keyboard focus once the window is shown.
+    GUITHREADINFO focus = {};
+    focus.cbSize = sizeof focus;
+    const DWORD thread = GetWindowThreadProcessId(program.mainWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return GetGUIThreadInfo(thread, &focus) && focus.hwndFocus == at(program, HistoryList); }));
 }
 
 TEST_F(ProgramTest, AScanIsTypedIntoTheFocusedWindowAndListed) {
