@@ -15,7 +15,10 @@ namespace {
 constexpr char RouteProbe[] = "8.8.8.8";
 
 std::vector<AdapterView> adapterViews() {
-    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    // Only the state, the kind and the unicast addresses are read: whatever
+    // else Windows can skip is skipped (the names take Wine about 1 ms).
+    const ULONG flags =
+        GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
     ULONG result = ERROR_BUFFER_OVERFLOW;
