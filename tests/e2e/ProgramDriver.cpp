@@ -67,7 +67,9 @@ Program::~Program() {
     if (process_.hProcess) {
         if (running()) {
             TerminateProcess(process_.hProcess, 1);
-            WaitForSingleObject(process_.hProcess, 20000);
+            // One left running would hold the ports, and the session, after the suite.
+            if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0)
+                ADD_FAILURE() << "the program did not end within 20 s of being terminated";
         }
         CloseHandle(process_.hProcess);
         CloseHandle(process_.hThread);
