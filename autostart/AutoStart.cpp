@@ -2,50 +2,28 @@
 
 #include <windows.h>
 
+#include "../base/ExecutablePath.h"
+#include "../base/WinHandles.h"
 #include "AutoStartRules.h"
 
 namespace {
 
 constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class RegistryKey {
-public:
-    // Only a write creates the key, should it be missing.
-    explicit RegistryKey(REGSAM access) {
-        const LONG result = access == KEY_SET_VALUE
-                                ? RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, access, nullptr, &key_, nullptr)
-                                : RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, access, &key_);
-        if (result != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~RegistryKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+// Only a write creates the key, should it be missing.
+RegistryKey runKey(REGSAM access) {
+    HKEY key = nullptr;
+    const LONG result = access == KEY_SET_VALUE
+                            ? RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, access, nullptr, &key, nullptr)
+                            : RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, access, &key);
+    return RegistryKey(result == ERROR_SUCCESS ? key : nullptr);
+}
 
 }  // namespace
 
-Text executablePath() {
-    Text path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool autoStartEnabled() {
-    const RegistryKey key(KEY_QUERY_VALUE);
-    if (!key.get()) return false;
+    const RegistryKey key = runKey(KEY_QUERY_VALUE);
+    if (!key) return false;
     DWORD type = 0, size = 0;
     const Text name(RunValueName);
     if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -60,8 +38,8 @@ bool autoStartEnabled() {
 }
 
 bool setAutoStart(bool enabled) {
-    const RegistryKey key(KEY_SET_VALUE);
-    if (!key.get()) return false;
+    const RegistryKey key = runKey(KEY_SET_VALUE);
+    if (!key) return false;
     const Text name(RunValueName);
     if (!enabled) {
         const LONG result = RegDeleteValueA(key.get(), name.c_str());

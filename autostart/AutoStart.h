@@ -3,9 +3,6 @@
 // Windows, hidden in the notification area.
 #include "../base/Text.h"
 
-// The executable's full path, from the module itself.
-Text executablePath();
-
 // Whether the value exists and starts this executable.
 bool autoStartEnabled();
 // Writes or removes the value; true when the registry took it.

@@ -1,10 +1,9 @@
 #pragma once
-// A function of a system library that is loaded at the function's first use
-// instead of with the executable, as the Microsoft linker's delay-load does.
-// Under Wine every library loaded at start-up delays the first show, and the
-// common controls and the shell are needed only later, if at all.  The
-// library then stays loaded for the rest of the process: nothing that bound
-// its functions may outlive it.
+// A function of a system library, found at its first use instead of being
+// imported: the library is loaded only then (under Wine every library loaded
+// with the executable delays the first show), and a function that an older
+// Windows lacks is simply absent (false) instead of keeping the program from
+// starting.  The library stays loaded for the rest of the process.
 #include <windows.h>
 
 template <typename Function>

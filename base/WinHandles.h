@@ -77,6 +77,12 @@ struct KernelObjectTraits {
     static void close(Handle h) { CloseHandle(h); }
 };
 
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { RegCloseKey(h); }
+};
+
 struct SocketTraits {
     using Handle = SOCKET;
     static Handle invalid() { return INVALID_SOCKET; }
@@ -91,4 +97,5 @@ using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using FileHandle = UniqueHandle<FileTraits>;
 using KernelHandle = UniqueHandle<KernelObjectTraits>;
+using RegistryKey = UniqueHandle<RegistryKeyTraits>;
 using SocketHandle = UniqueHandle<SocketTraits>;

@@ -11,6 +11,7 @@ add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${
 add_library(winparts STATIC
   app/SingleInstance.cpp
   autostart/AutoStart.cpp
+  base/ExecutablePath.cpp
   base/WindowClass.cpp
   config/ConfigFile.cpp
   log/LogFile.cpp

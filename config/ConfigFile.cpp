@@ -1,5 +1,6 @@
 #include "ConfigFile.h"
 
+#include "../base/ExecutablePath.h"
 #include "../base/WinHandles.h"
 #include "ConfigRules.h"
 
@@ -9,9 +10,9 @@ constexpr DWORD ValueBufferSize = 10240;
 }  // namespace
 
 Text executableDirectory() {
-    char path[ModulePathSize] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, ModulePathSize);
-    return runDirectoryOf(std::string_view(path, length < ModulePathSize ? length : 0));
+    // A path that would not fit MAX_PATH counts as no path, as it always did.
+    const Text path = executablePath();
+    return runDirectoryOf(path.size() < ModulePathSize ? std::string_view(path) : std::string_view());
 }
 
 Text ConfigFile::configFilePath() const {

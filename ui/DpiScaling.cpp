@@ -1,5 +1,7 @@
 #include "DpiScaling.h"
 
+#include "../base/LateFunction.h"
+
 int systemDpi() {
     const HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -9,9 +11,7 @@ int systemDpi() {
 
 int windowDpi(HWND window) {
     // Windows 10 1607 and later; found at run time, so that Windows 7 starts.
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    static const LateFunction<UINT(WINAPI*)(HWND)> getDpiForWindow("user32.dll", "GetDpiForWindow");
     const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
     return dpi > 0 ? static_cast<int>(dpi) : systemDpi();
 }

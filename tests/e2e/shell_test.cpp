@@ -145,22 +145,21 @@ void pressKeys(std::initializer_list<WORD> keys) {
 std::string runValue() {
     char value[1024] = {};
     DWORD size = sizeof value - 1;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, &key))
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, &opened))
         return "(no key)";
-    const LONG found = RegQueryValueExA(key, "WenloScanner", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
+    const RegistryKey key(opened);
+    const LONG found =
+        RegQueryValueExA(key.get(), "WenloScanner", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     return found == ERROR_SUCCESS ? std::string(value) : "(none)";
 }
 
 class TrayMenuTest : public ShellTest {
 protected:
     void TearDown() override {
-        HKEY key;
-        if (!RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &key)) {
-            RegDeleteValueA(key, "WenloScanner");
-            RegCloseKey(key);
-        }
+        HKEY opened;
+        if (!RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &opened))
+            RegDeleteValueA(RegistryKey(opened).get(), "WenloScanner");
     }
     // Hidden in the tray, then the menu of the entry, then keys into it.
     void choose(Program& program, std::initializer_list<WORD> keys) {
@@ -241,23 +240,25 @@ std::vector<RECT> childRects(HWND window) {
 class ScreenDpi {
 public:
     explicit ScreenDpi(DWORD dpi) {
+        HKEY opened = nullptr;
         RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &key_, nullptr);
+                        nullptr, &opened, nullptr);
+        key_.reset(opened);
         DWORD size = sizeof before_;
-        had_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &size) ==
+        had_ = RegQueryValueExA(key_.get(), "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &size) ==
                ERROR_SUCCESS;
-        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+        RegSetValueExA(key_.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
     }
     ~ScreenDpi() {
         if (had_)
-            RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+            RegSetValueExA(key_.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_),
+                           sizeof before_);
         else
-            RegDeleteValueA(key_, "LogPixels");
-        RegCloseKey(key_);
+            RegDeleteValueA(key_.get(), "LogPixels");
     }
 
 private:
-    HKEY key_ = nullptr;
+    RegistryKey key_;
     DWORD before_ = 0;
     bool had_ = false;
 };
