@@ -94,8 +94,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     if (inTray) {
         SetFocus(self->列表框1);
         // Without an entry a hidden window could never be brought back.
-        self->trayIcon_->set(trayIconImage(), MainWindowTitle);
-        if (!self->trayIcon_->present()) ShowWindow(self->window_, SW_SHOWMINNOACTIVE);
+        if (!self->putTrayEntry()) ShowWindow(self->window_, SW_SHOWMINNOACTIVE);
         return self;
     }
     // The history takes the focus once the window is shown: given to a

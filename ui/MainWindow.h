@@ -68,6 +68,7 @@ private:
     // Handlers of the window and its controls.
     bool confirmClose();
     void minimiseToTray();
+    bool putTrayEntry();
     void onTrayEvent(LPARAM mouseMessage);
     void bringBack();
     void showTrayMenu();

@@ -122,7 +122,7 @@ void MainWindow::applyDpi(int dpi, const RECT* suggested) {
     for (Label* label : labels_) label->setDpi(dpi, dpiGuiFont_.get());
     spaceHistoryRows();
     trayIcon_->setDpi(dpi);
-    if (trayIcon_->present()) trayIcon_->set(trayIconImage(), MainWindowTitle);
+    if (trayIcon_->present()) putTrayEntry();
     // The icons at the sizes this DPI asks for; the class's are the system's.
     for (auto [which, size, icon] : {std::tuple{ICON_BIG, 32, &bigIcon_}, std::tuple{ICON_SMALL, 16, &smallIcon_}}) {
         const int pixels = scaleToDpi(size, dpi);

@@ -5,19 +5,23 @@
 #include "MainWindow.h"
 #include "UiRules.h"
 
+// The entry, made or made again; whether the shell took it.
+bool MainWindow::putTrayEntry() {
+    trayIcon_->set(trayIconImage(), MainWindowTitle);
+    return trayIcon_->present();
+}
+
 void MainWindow::minimiseToTray() {
     if (!IsIconic(window_)) return;  // ordinary moves do nothing
-    trayIcon_->set(trayIconImage(), MainWindowTitle);
     // Without an entry a hidden window could never be brought back.
-    if (trayIcon_->present()) ShowWindow(window_, SW_HIDE);
+    if (putTrayEntry()) ShowWindow(window_, SW_HIDE);
 }
 
 // The entry is added again; should the new shell refuse it, a hidden window
 // comes back as a taskbar button rather than stay out of reach.
 void MainWindow::onTaskbarCreated() {
     if (!trayIcon_->present()) return;
-    trayIcon_->set(trayIconImage(), MainWindowTitle);
-    if (!trayIcon_->present() && !IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
+    if (!putTrayEntry() && !IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
 }
 
 void MainWindow::onTrayEvent(LPARAM mouseMessage) {
