@@ -15,9 +15,8 @@ constexpr UINT AcceptMessage = WM_APP + 0x79;
 constexpr UINT ClientMessage = WM_APP + 0x78;
 constexpr char NotificationClass[] = "TcpListenerNotification";
 
-// Each data notification reads once, at least this much: the size that lets a
-// stream drain as fast as a plain reader would, and a burst that has fully
-// arrived is taken whole because the read is sized to what is pending.
+// Each data notification reads at least this much: the size that lets a
+// stream drain as fast as a plain reader would.
 constexpr std::size_t MinimumRead = 64 * 1024;
 
 // A peer that has sent nothing for a minute is probed every 10 s; one that
@@ -141,18 +140,27 @@ void TcpListener::onClientReady(SOCKET socket, WORD event) {
         onClientData(socket);
 }
 
-// Reads once into the buffer at offset, sized to what is pending.  Returns the
-// number of bytes read; 0 when the peer has closed, nothing is pending or the
-// read failed.
+// Reads into the buffer at offset, once into the room the buffer has.  Only
+// a read that filled it asks what is still pending and takes that as well, so
+// a burst that has fully arrived is taken whole while a scan costs one call.
+// Returns the number of bytes read; 0 when the peer has closed, nothing is
+// pending or the read failed.
 std::size_t TcpListener::readPending(SOCKET socket, std::size_t offset) {
+    const std::size_t room = std::max(buffer_.capacity() > offset ? buffer_.capacity() - offset : 0, MinimumRead);
+    const std::size_t got = receive(socket, offset, room);
+    if (got < room) return got;
     u_long pending = 0;
-    if (ioctlsocket(socket, FIONREAD, &pending) != 0) return 0;
-    const std::size_t want = std::min<std::size_t>(std::max<std::size_t>(pending, MinimumRead), INT_MAX);
-    const int got = recv(socket, buffer_.reserve(offset, want), static_cast<int>(want), 0);
+    if (ioctlsocket(socket, FIONREAD, &pending) != 0 || pending == 0) return got;
+    return got + receive(socket, offset + got, pending);
+}
+
+std::size_t TcpListener::receive(SOCKET socket, std::size_t offset, std::size_t size) {
+    const int want = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    const int got = recv(socket, buffer_.reserve(offset, static_cast<std::size_t>(want)), want, 0);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// One recv per data notification: while bytes remain, Windows posts another
+// One read of what is pending per data notification: while bytes remain, Windows posts another
 // notification, so a peer that streams without pause cannot hold the window
 // thread, and other connections' notifications are served in between.
 void TcpListener::onClientData(SOCKET socket) {

@@ -62,6 +62,7 @@ private:
     void onClientClosed(SOCKET socket);
     std::vector<ClientEntry>::iterator findClient(SOCKET socket);
     std::size_t readPending(SOCKET socket, std::size_t offset);
+    std::size_t receive(SOCKET socket, std::size_t offset, std::size_t size);
 
     bool socketsReady_ = false;
     int32_t port_;
