@@ -54,11 +54,13 @@ private:
     bool render(UINT format);
     bool offerDelayed(UINT format);
     bool setMarkers();
+    bool emptyOwnClipboard();
 
     HWND owner_;
     ScanDelivery delivery_;
     TargetCheck target_;
     Offer offer_;
+    bool emptying_ = false;  // inside the scan path's own EmptyClipboard
     UINT markerFormats_[3] = {};
     HKL scanCodeLayout_ = nullptr;
     std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped
