@@ -21,6 +21,30 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
     return keys;
 }
 
+// An admitted arrival is listed, and typed or refused.  Of a code too long
+// for a barcode, kept is the start that is listed.
+void passOn(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output, std::string_view text,
+            std::string_view kept, bool tooLong, const Text& clientAddress) {
+    ScanJob job{Text(kept), {}, state.options.typeScans, record.recordArrival(clientAddress, kept, false)};
+    // An empty text gives no piece: such an arrival opens the window, but
+    // nothing is typed or listed.
+    if (text.empty()) {
+        state.lastText.clear();
+        state.lastPieces.clear();
+        output.refuse(std::move(job), NotTyped::Empty);
+        return;
+    }
+    state.lastText = tooLong ? job.code : Text(text);
+    state.lastPieces = {job.code};
+    controls.addHistory(job.code, job.ticket);
+    if (tooLong) {
+        output.refuse(std::move(job), NotTyped::TooLong);
+        return;
+    }
+    job.keysAfter = keysAfterPaste(controls);
+    output.deliver(std::move(job));
+}
+
 }  // namespace
 
 void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
@@ -43,28 +67,11 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
         record.recordArrival(clientAddress, kept, true);
         return;
     }
+    passOn(state, controls, record, output, text, kept, tooLong, clientAddress);
     // The timer runs while any window is open; it is only started here when
-    // it was idle, so that the windows already open keep their phase.
+    // it was idle, so that the windows already open keep their phase.  The
+    // keys go first: the tick is not due for a while.
     if (noWindowOpen) controls.setTimerPeriod(SuppressionWindows::PeriodMs);
-
-    ScanJob job{Text(kept), {}, state.options.typeScans, record.recordArrival(clientAddress, kept, false)};
-    // An empty text gives no piece: such an arrival opens the window, but
-    // nothing is typed or listed.
-    if (text.empty()) {
-        state.lastText.clear();
-        state.lastPieces.clear();
-        output.refuse(std::move(job), NotTyped::Empty);
-        return;
-    }
-    state.lastText = tooLong ? shortened : Text(text);
-    state.lastPieces = {job.code};
-    controls.addHistory(job.code, job.ticket);
-    if (tooLong) {
-        output.refuse(std::move(job), NotTyped::TooLong);
-        return;
-    }
-    job.keysAfter = keysAfterPaste(controls);
-    output.deliver(std::move(job));
 }
 
 void handleTick(AppState& state, ScanControls& controls) {
