@@ -13,6 +13,9 @@
 namespace {
 
 constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// How long the history waits after an outcome: too short to see, long
+// enough for a target to take the keys that follow a paste.
+constexpr UINT ListDelayMs = 50;
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
@@ -183,9 +186,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
         if (wParam == DiskLog::TimerId && log_) log_->onTimer();
+        if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
-    case ListMessage: listSettledScans(); return 0;
     case AddressTipMessage: showAddresses(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
@@ -222,6 +225,7 @@ void MainWindow::onDestroyed() {
     stop();
     KillTimer(window_, GatheringTimerId);
     KillTimer(window_, ListenRetryTimerId);
+    KillTimer(window_, ListTimerId);
     服务器1.reset();
     服务器2.reset();
     trayIcon_.reset();
@@ -284,11 +288,13 @@ void MainWindow::showNextAddress() {
     标签IP->setCaption(addresses[shownAddress_]);
 }
 
-// The outcome often comes while the target waits for the paste's data: the
-// history is listed after that message, not inside it.
+// The outcome often comes while the target waits for the paste's data, and
+// the keys after the paste follow at once: the history is listed once they
+// have had their moment.
 void MainWindow::settled(uint64_t ticket) {
     unlisted_.settle(ticket);
-    if (!listPosted_ && unlisted_.frontSettled()) listPosted_ = PostMessageA(window_, ListMessage, 0, 0) != FALSE;
+    if (!listTimerRunning_ && unlisted_.frontSettled())
+        listTimerRunning_ = SetTimer(window_, ListTimerId, ListDelayMs, nullptr) != 0;
 }
 
 void MainWindow::typed(const ScanJob& job) {
@@ -317,7 +323,8 @@ bool MainWindow::tabChecked() { return isChecked(单选框T); }
 void MainWindow::addHistory(const Text& code, uint64_t ticket) { unlisted_.add(ticket, code); }
 
 void MainWindow::listSettledScans() {
-    listPosted_ = false;
+    KillTimer(window_, ListTimerId);
+    listTimerRunning_ = false;
     unlisted_.release([this](const Text& code) {
         const LRESULT count = SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
         for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)

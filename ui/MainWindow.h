@@ -52,7 +52,7 @@ private:
     static constexpr UINT_PTR SuppressionTimerId = 1;
     static constexpr UINT_PTR GatheringTimerId = 3;
     static constexpr UINT_PTR ListenRetryTimerId = 4;
-    static constexpr UINT ListMessage = WM_APP + 0x68;
+    static constexpr UINT_PTR ListTimerId = 6;
     static constexpr UINT AddressTipMessage = WM_APP + 0x6A;
 
     MainWindow(AppState& state, HWND helpOwner);
@@ -135,11 +135,12 @@ private:
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
     uint64_t lastTicket_ = 0;       // of the last arrival of 服务器1
-    // Codes of handled scans, listed in the order of their arrivals once each
-    // outcome is known: listing takes the window thread for milliseconds under
-    // some systems, and must not stand between the keys and the paste's read.
+    // Codes of handled scans, listed in the order of their arrivals a moment
+    // after each outcome is known: adding to a list that scrolls takes the
+    // window thread, and the machine, for milliseconds under some systems,
+    // which the target needs right then for the paste and the keys after it.
     ArrivalOrder<Text> unlisted_;
-    bool listPosted_ = false;
+    bool listTimerRunning_ = false;
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
     std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses

@@ -125,6 +125,12 @@ std::vector<std::wstring> Program::history() const {
     return items;
 }
 
+std::vector<std::wstring> Program::historyOf(std::size_t count) const {
+    std::vector<std::wstring> items;
+    waitUntil([&] { return (items = history()).size() >= count; });
+    return items;
+}
+
 bool Program::waitForExit(DWORD timeoutMs) {
     return waitUntil([&] { return !running(); }, timeoutMs);
 }

@@ -35,6 +35,9 @@ public:
     // at 96 DPI, wherever the screen's DPI has put it.
     HWND control(int x, int y) const;
     std::vector<std::wstring> history() const;
+    // The history once it holds `count` entries, or as it is after the
+    // deadline: an entry is listed a moment after its scan's outcome.
+    std::vector<std::wstring> historyOf(std::size_t count) const;
     // A visible top-level window of the program's with this class, or null.
     HWND findWindow(const char* className, bool visibleOnly = true) const;
     // The exit code once it has ended.

@@ -108,7 +108,7 @@ TEST_F(DeliveryTest, ASlowTargetPastesEveryCodeOnceAndInOrder) {
     PacedPhone phone({"Z-0001", "A-0002", "B-0003"}, 400);
     EXPECT_TRUE(waitUntil([&] { return target.text() == "Z-0001\r\nA-0002\r\nB-0003\r\n"; }, 30000))
         << target.text();
-    EXPECT_EQ(program->history(), (std::vector<std::wstring>{L"Z-0001", L"A-0002", L"B-0003"}));
+    EXPECT_EQ(program->historyOf(3), (std::vector<std::wstring>{L"Z-0001", L"A-0002", L"B-0003"}));
     EXPECT_EQ(status(), L"");
 }
 
@@ -201,7 +201,7 @@ TEST_F(DeliveryTest, AScanIsNotTypedIntoTheProgramsOwnWindow) {
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == program->mainWindow(); }));
     ASSERT_TRUE(sendScan(ScanPort, "987654"));
     EXPECT_TRUE(waitUntil([&] { return status() == toWide(PasteFailed); }));
-    EXPECT_TRUE(listed(L"987654")) << "listed, to be copied from the history";
+    EXPECT_TRUE(waitUntil([&] { return listed(L"987654"); })) << "listed, to be copied from the history";
     EXPECT_EQ(windowTextOf(count), L"1") << "the repeat count box keeps its text";
 }
 

@@ -54,7 +54,7 @@ TEST_F(ProgramTest, AScanIsTypedIntoTheFocusedWindowAndListed) {
     TestClient phone(ScanPort);
     ASSERT_TRUE(phone.sendAll("6901234567892[ScannerGunSplitter]ignored"));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "6901234567892\r\n"; })) << target.text();
-    EXPECT_EQ(program.history(), std::vector<std::wstring>{L"6901234567892"});
+    EXPECT_EQ(program.historyOf(1), std::vector<std::wstring>{L"6901234567892"});
     EXPECT_EQ(windowTextOf(at(program, ClientLabel)), L"127.0.0.1:" + std::to_wstring(phone.localPort()));
     EXPECT_EQ(clipboardText(), "6901234567892");
 }
@@ -105,7 +105,7 @@ TEST_F(ProgramTest, TwoPhonesScanningCloseTogetherAreBothTyped) {
     waitUntil([] { return false; }, 100);  // the second phone scans 100 ms later
     ASSERT_TRUE(sendScan(ScanPort, "PHONE-TWO", "127.0.0.2"));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "PHONE-ONE\r\nPHONE-TWO\r\n"; })) << target.text();
-    EXPECT_EQ(program.history(), (std::vector<std::wstring>{L"PHONE-ONE", L"PHONE-TWO"}));
+    EXPECT_EQ(program.historyOf(2), (std::vector<std::wstring>{L"PHONE-ONE", L"PHONE-TWO"}));
 }
 
 TEST_F(ProgramTest, ALongCodeThatArrivesInTwoPartsIsTypedWhole) {
@@ -122,7 +122,7 @@ TEST_F(ProgramTest, ALongCodeThatArrivesInTwoPartsIsTypedWhole) {
     ASSERT_TRUE(phone.sendAll(std::string_view(code).substr(1400)));
     EXPECT_TRUE(waitUntil([&] { return target.text() == code + "\r\n"; }))
         << target.text().size() << " bytes typed";
-    EXPECT_EQ(program.history().size(), 1u);
+    EXPECT_EQ(program.historyOf(1).size(), 1u);
 }
 
 TEST_F(ProgramTest, Port1224IsDrainedWithoutEffect) {

@@ -57,7 +57,7 @@ TEST_F(SettingsTest, AllowLetsInOnlyTheListedPhones) {
         EXPECT_TRUE(waitUntil([&] { return clientLabel() == L"\x5DF2\x62D2\x7EDD " + clientAddressOf(stranger, "127.0.0.3"); }))
             << port;
     }
-    EXPECT_EQ(program->history(), std::vector<std::wstring>{L"FROM-ALLOWED"});
+    EXPECT_EQ(program->historyOf(1), std::vector<std::wstring>{L"FROM-ALLOWED"});
     EXPECT_EQ(target.text(), "FROM-ALLOWED\r\n");
 }
 
@@ -195,7 +195,7 @@ TEST_F(SettingsTest, TypingModeTypesTheCodeExactlyAndLeavesTheClipboardAlone) {
     ASSERT_TRUE(sendScan(ScanPort, "x-1,2", "127.0.0.3"));
     EXPECT_TRUE(waitUntil([&] { return target.text() == "条码ABC\r\nx-1,2\r\n"; })) << target.text();
     EXPECT_EQ(clipboardText(), "BEFORE");
-    EXPECT_EQ(program->history(), (std::vector<std::wstring>{L"\x6761\x7801" L"ABC", L"x-1,2"}));
+    EXPECT_EQ(program->historyOf(2), (std::vector<std::wstring>{L"\x6761\x7801" L"ABC", L"x-1,2"}));
 }
 
 // --- Bad input ----------------------------------------------------------------
