@@ -20,9 +20,11 @@ Text ConfigFile::configFilePath() const {
 }
 
 void ConfigFile::ensureConfigFile() {
-    WIN32_FIND_DATAA found;
-    // Anything of that name, a directory included, counts as the file.
-    if (FindHandle(FindFirstFileA(configFilePath().c_str(), &found))) return;
+    // Anything of that name, a directory included, counts as the file; and
+    // only a file known to be absent is made, so nothing is ever overwritten.
+    if (GetFileAttributesA(configFilePath().c_str()) != INVALID_FILE_ATTRIBUTES ||
+        GetLastError() != ERROR_FILE_NOT_FOUND)
+        return;
     FileHandle file(CreateFileA(configFilePath().c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
