@@ -56,6 +56,12 @@ void processPendingMessages() {
 
 bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// An edit box lays its text out again at every WM_SETTEXT (about 0.3 ms under
+// Wine); at the start the settings mostly say what the box holds already.
+void setEditText(HWND edit, const Text& text) {
+    if (windowText(edit) != text) SetWindowTextA(edit, text.c_str());
+}
+
 }  // namespace
 
 MainWindow::MainWindow(AppState& state, HWND helpOwner) : state_(state), helpOwner_(helpOwner) {}
@@ -331,9 +337,9 @@ void MainWindow::listSettledScans() {
             SendMessageA(列表框1, LB_DELETESTRING, 0, 0);
     });
 }
-void MainWindow::setPortAText(const Text& text) { SetWindowTextA(编辑框端口A, text.c_str()); }
-void MainWindow::setPortBText(const Text& text) { SetWindowTextA(编辑框端口B, text.c_str()); }
-void MainWindow::setRepeatCountText(const Text& text) { SetWindowTextA(编辑框按键次数, text.c_str()); }
+void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }
+void MainWindow::setPortBText(const Text& text) { setEditText(编辑框端口B, text); }
+void MainWindow::setRepeatCountText(const Text& text) { setEditText(编辑框按键次数, text); }
 void MainWindow::checkEnter() { SendMessageA(单选框E, BM_SETCHECK, BST_CHECKED, 0); }
 void MainWindow::checkTab() { SendMessageA(单选框T, BM_SETCHECK, BST_CHECKED, 0); }
 void MainWindow::setAddressCaption(const Text& text) { 标签IP->setCaption(text); }
