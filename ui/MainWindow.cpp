@@ -14,8 +14,9 @@ namespace {
 
 constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // How long the history waits after an outcome: too short to see, long
-// enough for a target to take the keys that follow a paste.
-constexpr UINT ListDelayMs = 50;
+// enough for a target to take the keys that follow a paste.  Also the
+// shortest period a Windows timer has.
+constexpr UINT ListDelayMs = USER_TIMER_MINIMUM;
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
