@@ -372,7 +372,9 @@ double manyPhones(const std::string& exe, const std::string& arguments, bool isP
         expected = std::wstring(addresses.back().begin(), addresses.back().end()) + L":" +
                    std::to_wstring(clients.back()->localPort());
     } else {
-        expected = std::to_wstring(phones);
+        // The connection that waited for the port is counted too; a title of
+        // `phones` lasts only until the last accept, and a poll can miss it.
+        expected = std::to_wstring(phones + 1);
     }
     // The program shows the last client in its label; the floor counts
     // accepted connections in its title.
