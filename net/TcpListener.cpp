@@ -160,9 +160,10 @@ std::size_t TcpListener::receive(SOCKET socket, std::size_t offset, std::size_t 
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// One read of what is pending per data notification: while bytes remain, Windows posts another
-// notification, so a peer that streams without pause cannot hold the window
-// thread, and other connections' notifications are served in between.
+// One read of what is pending per data notification: while bytes remain,
+// Windows posts another notification, so a peer that streams without pause
+// cannot hold the window thread, and other connections' notifications are
+// served in between.
 void TcpListener::onClientData(SOCKET socket) {
     const std::size_t got = readPending(socket, 0);
     if (got == 0) return;
