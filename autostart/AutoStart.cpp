@@ -12,11 +12,7 @@ constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Only a write creates the key, should it be missing.
 RegistryKey runKey(REGSAM access) {
-    HKEY key = nullptr;
-    const LONG result = access == KEY_SET_VALUE
-                            ? RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, access, nullptr, &key, nullptr)
-                            : RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, access, &key);
-    return RegistryKey(result == ERROR_SUCCESS ? key : nullptr);
+    return openRegistryKey(HKEY_CURRENT_USER, RunKey, access, access == KEY_SET_VALUE);
 }
 
 }  // namespace

@@ -99,3 +99,12 @@ using FileHandle = UniqueHandle<FileTraits>;
 using KernelHandle = UniqueHandle<KernelObjectTraits>;
 using RegistryKey = UniqueHandle<RegistryKeyTraits>;
 using SocketHandle = UniqueHandle<SocketTraits>;
+
+// A key of the registry, opened, or created should it be missing when
+// `create` says so; empty when that failed.
+inline RegistryKey openRegistryKey(HKEY root, const char* path, REGSAM access, bool create = false) {
+    HKEY key = nullptr;
+    const LONG result = create ? RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr)
+                               : RegOpenKeyExA(root, path, 0, access, &key);
+    return RegistryKey(result == ERROR_SUCCESS ? key : nullptr);
+}

@@ -145,10 +145,8 @@ void pressKeys(std::initializer_list<WORD> keys) {
 std::string runValue() {
     char value[1024] = {};
     DWORD size = sizeof value - 1;
-    HKEY opened;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, &opened))
-        return "(no key)";
-    const RegistryKey key(opened);
+    const RegistryKey key = openRegistryKey(HKEY_CURRENT_USER, RunKey, KEY_QUERY_VALUE);
+    if (!key) return "(no key)";
     const LONG found =
         RegQueryValueExA(key.get(), "WenloScanner", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     return found == ERROR_SUCCESS ? std::string(value) : "(none)";
@@ -157,9 +155,8 @@ std::string runValue() {
 class TrayMenuTest : public ShellTest {
 protected:
     void TearDown() override {
-        HKEY opened;
-        if (!RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &opened))
-            RegDeleteValueA(RegistryKey(opened).get(), "WenloScanner");
+        if (const RegistryKey key = openRegistryKey(HKEY_CURRENT_USER, RunKey, KEY_SET_VALUE))
+            RegDeleteValueA(key.get(), "WenloScanner");
     }
     // Hidden in the tray, then the menu of the entry, then keys into it.
     void choose(Program& program, std::initializer_list<WORD> keys) {
@@ -240,10 +237,7 @@ std::vector<RECT> childRects(HWND window) {
 class ScreenDpi {
 public:
     explicit ScreenDpi(DWORD dpi) {
-        HKEY opened = nullptr;
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &opened, nullptr);
-        key_.reset(opened);
+        key_ = openRegistryKey(HKEY_CURRENT_USER, "Control Panel\\Desktop", KEY_QUERY_VALUE | KEY_SET_VALUE, true);
         DWORD size = sizeof before_;
         had_ = RegQueryValueExA(key_.get(), "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &size) ==
                ERROR_SUCCESS;
