@@ -166,6 +166,9 @@ protected:
         }
         PostMessageW(window, TrayCallback, 100, WM_RBUTTONUP);
         ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") != nullptr; })) << "no menu";
+        // Without a window manager the foreground can still move after the
+        // program took it for its menu: the keys wait until it has held.
+        ASSERT_TRUE(foregroundHolds(window)) << "the program's window did not keep the foreground for its menu";
         pressKeys(keys);
         ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") == nullptr; })) << "the menu stays";
     }

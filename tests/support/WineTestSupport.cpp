@@ -150,18 +150,35 @@ SocketHandle takePort(int port) {
     return holder;
 }
 
-bool holdFocus(HWND window, HWND focus) {
+namespace {
+
+// Waits until `holds` has been true for 300 ms on end; `regain` runs each
+// time it is not.
+bool waitUntilHeld(const std::function<bool()>& holds, const std::function<void()>& regain) {
     ULONGLONG heldSince = 0;
     return waitUntil([&] {
-        if (GetForegroundWindow() != window || GetFocus() != focus) {
-            SetForegroundWindow(window);
-            SetFocus(focus);
+        if (!holds()) {
+            regain();
             heldSince = 0;
             return false;
         }
         if (!heldSince) heldSince = GetTickCount64();
         return GetTickCount64() - heldSince >= 300;
     });
+}
+
+}  // namespace
+
+bool holdFocus(HWND window, HWND focus) {
+    return waitUntilHeld([&] { return GetForegroundWindow() == window && GetFocus() == focus; },
+                         [&] {
+                             SetForegroundWindow(window);
+                             SetFocus(focus);
+                         });
+}
+
+bool foregroundHolds(HWND window) {
+    return waitUntilHeld([&] { return GetForegroundWindow() == window; }, [] {});
 }
 
 KeyWindow::KeyWindow(Listener listener) : listener_(std::move(listener)) {

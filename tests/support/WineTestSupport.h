@@ -69,6 +69,9 @@ SocketHandle takePort(int port);
 // child) and waits until the focus has held: without a window manager the
 // foreground can still move after the call.
 bool holdFocus(HWND window, HWND focus);
+// Waits, without acting, until `window` (another program's, say) has held the
+// foreground for a while.
+bool foregroundHolds(HWND window);
 
 // A top-level window of the test's own that takes the focus and tells each
 // key event it receives (WM_KEYDOWN or WM_KEYUP, and the virtual key).
