@@ -37,7 +37,9 @@ TcpListener::TcpListener(int32_t port) : port_(port) {
     WSADATA data;
     socketsReady_ = WSAStartup(MAKEWORD(1, 1), &data) == 0;
     registerWindowClass(NotificationClass);
-    window_.reset(CreateWindowExA(0, NotificationClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+    // WS_POPUP: a window of style 0 is given a caption, whose metrics Windows
+    // works out at creation for nothing (about 1 ms each under Wine).
+    window_.reset(CreateWindowExA(0, NotificationClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, GetModuleHandleA(nullptr), nullptr));
     if (window_) attachWindow(window_.get(), this, &TcpListener::notificationProc);
     startListening();
