@@ -419,6 +419,10 @@ Summary responsiveness(const std::string& exe, const std::string& arguments, con
     return summarise(replies);
 }
 
+// A launch takes 80-200 ms here, and one in several is slowed by the
+// machine: the median of 15 moved the ratio by 0.1 from run to run.
+constexpr int StartUpRounds = 41;
+
 // The programs launched in turn, one launch of each per round, each timed
 // from CreateProcess to its window visible by the same code: a slow moment
 // of the machine falls on all of them alike.
@@ -505,7 +509,7 @@ int main(int argc, char** argv) {
     // bench.exe --startup EXE...: only the start-up time of each, for profiling.
     if (argc > 2 && std::string(argv[1]) == "--startup") {
         const std::vector<std::string> exes(argv + 2, argv + argc);
-        const auto times = startUpsInTurn(exes, 15);
+        const auto times = startUpsInTurn(exes, StartUpRounds);
         for (std::size_t i = 0; i < exes.size(); ++i)
             std::printf("%s: median %.1f ms (%s)\n", exes[i].c_str(), times[i].median, spread(times[i]).c_str());
         return 0;
@@ -589,11 +593,12 @@ int main(int argc, char** argv) {
 
     if (wanted("startup")) {
     std::fprintf(stderr, "start-up\n");
-        const auto times = startUpsInTurn({program, empty}, 15);
+        const auto times = startUpsInTurn({program, empty}, StartUpRounds);
         const Summary& sp = times[0];
         const Summary& se = times[1];
         report("start-up to the window visible", "ms", sp.median, se.median,
-               "against the empty window program; 15 launches each, in turn; program " + spread(sp) + "; empty " +
+               "against the empty window program; " + std::to_string(StartUpRounds) +
+                   " launches each, in turn; program " + spread(sp) + "; empty " +
                    spread(se));
         report("  of which the adapter walk (address list)", "ms", stepCost(20, [] { LocalAddressList(); }), -1,
                "timed in the bench's own process");
