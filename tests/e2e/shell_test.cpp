@@ -163,6 +163,10 @@ protected:
         const HWND window = program.mainWindow();
         if (IsWindowVisible(window)) {
             ASSERT_TRUE(minimiseIntoTray(window));
+            // The shell takes the foreground from the hidden window only a
+            // moment later; had it done so with the menu open, the menu
+            // would lose its keys.
+            ASSERT_TRUE(foregroundSettles());
         }
         PostMessageW(window, TrayCallback, 100, WM_RBUTTONUP);
         ASSERT_TRUE(waitUntil([&] { return program.findWindow("#32768") != nullptr; })) << "no menu";

@@ -181,6 +181,18 @@ bool foregroundHolds(HWND window) {
     return waitUntilHeld([&] { return GetForegroundWindow() == window; }, [] {});
 }
 
+bool foregroundSettles() {
+    HWND last = GetForegroundWindow();
+    return waitUntilHeld(
+        [&] {
+            const HWND now = GetForegroundWindow();
+            const bool same = now == last;
+            last = now;
+            return same;
+        },
+        [] {});
+}
+
 KeyWindow::KeyWindow(Listener listener) : listener_(std::move(listener)) {
     static const ATOM registered = [] {
         WNDCLASSA wc = {};

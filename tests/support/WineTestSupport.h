@@ -72,6 +72,9 @@ bool holdFocus(HWND window, HWND focus);
 // Waits, without acting, until `window` (another program's, say) has held the
 // foreground for a while.
 bool foregroundHolds(HWND window);
+// Waits until the foreground, whichever window has it, has stopped moving:
+// after a window is hidden the shell may still take it a moment later.
+bool foregroundSettles();
 
 // A top-level window of the test's own that takes the focus and tells each
 // key event it receives (WM_KEYDOWN or WM_KEYUP, and the virtual key).
