@@ -1,0 +1,74 @@
+// The figures of the benchmark, each measured on programs launched for it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+
+// The program, the floor and the floor that renders lazily, all running,
+// each scan sent to the next of them in turn, into one pasting window.
+struct Latencies {
+    Summary program, floor, lazyFloor;
+    int wrongPastes = 0;
+};
+Latencies scanLatencies(int scansEach);
+
+// The program's own settings against each other: typing against pasting,
+// and pasting with the scan log against pasting without.  One program at a
+// time holds the port, so they take turns in short blocks, each block into
+// the same window and measured the same way.
+struct ModeLatencies {
+    Summary pasted, typed, logged;
+};
+ModeLatencies modeLatencies(int blocks, int scansPerBlock);
+
+// MiB/s that exe takes in on port, sent as fast as the socket allows.
+double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes);
+
+// One send of each size, until it is handled: the floor pastes (an Enter),
+// the program lists the code as too long for a barcode (no Enter).
+std::vector<double> singleSendTimes(const std::string& exe, const std::string& arguments,
+                                    const std::vector<std::size_t>& sizes);
+
+// Until the last of that many phones, each from an address of its own, is
+// shown: the program in its client label, the floor in its title.
+double manyPhones(const std::string& exe, const std::string& arguments, bool isProgram, int phones);
+
+// How long a WM_NULL waits for the window while peers stream to the ports.
+Summary responsiveness(const std::string& exe, const std::string& arguments, const std::vector<int>& ports);
+
+// A launch takes 80-200 ms here, and one in several is slowed by the
+// machine: the median of 15 moved the ratio by 0.1 from run to run.
+constexpr int StartUpRounds = 41;
+
+// The programs launched in turn, one launch of each per round, each timed
+// from CreateProcess to its window visible by the same code: a slow moment
+// of the machine falls on all of them alike.
+std::vector<Summary> startUpsInTurn(const std::vector<std::string>& exes, int rounds);
+
+// What one start-up step costs, timed in this process: the median of runs.
+template <typename Step>
+double stepCost(int runs, Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = nowMs();
+        step();
+        times.push_back(nowMs() - start);
+    }
+    return summarise(std::move(times)).median;
+}
+
+struct MemoryFigures {
+    double privateStart, workingStart, privateAfter, workingAfter, historyBytes;
+};
+// After start-up, and after that many scans typed into a window of ours.
+MemoryFigures memory(const std::string& exe, int scans);
+
+struct IdleFigures {
+    double cpuMs;
+    int threads;
+};
+IdleFigures idle(const std::string& exe);
+
+double fileSize(const std::string& path);  // KiB, or -1
