@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <tlhelp32.h>
 
+#include "base/ExecutablePath.h"
+
 double nowMs() {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
@@ -18,10 +20,8 @@ double nowMs() {
 void pause(DWORD ms) { waitUntil([] { return false; }, ms); }
 
 std::string binDirectory() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
-    return directory.substr(0, directory.rfind('\\'));
+    const std::string path = executablePath();
+    return path.substr(0, path.rfind('\\'));
 }
 
 Summary summarise(std::vector<double> values) {

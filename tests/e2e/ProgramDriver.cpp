@@ -2,12 +2,12 @@
 
 #include <psapi.h>
 
+#include "base/ExecutablePath.h"
+
 namespace {
 
 std::string programPath() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path);
+    std::string directory = executablePath();
     directory.resize(directory.rfind('\\'));
     return directory + "\\" PROGRAM_EXE;
 }
