@@ -1,6 +1,8 @@
 #include "Figures.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,29 +52,58 @@ Latencies scanLatencies(int scansEach) {
     return result;
 }
 
-ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
-    const std::string defaults = "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1";
-    const std::string settings[] = {defaults, defaults + "\r\nMode=type", defaults + "\r\nLog=scans.csv"};
-    std::vector<double> latencies[3];
+BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, int scansPerBlock, bool besideFloor) {
+    constexpr int FloorPort = 1301;
+    std::optional<Launched> floor;
+    if (besideFloor) floor.emplace("floor.exe", std::to_string(FloorPort));
+    std::unique_ptr<TestClient> floorPhone;
+    if (floor) {
+        floor->waitForWindow();
+        floorPhone = connectWhenListening(FloorPort);
+    }
+    std::vector<std::vector<double>> latencies(variants.size()), floorLatencies(variants.size());
     EnterSink sink;
     int scan = 0;
+    const auto timedScan = [&](TestClient& phone, std::vector<double>& into) {
+        const long before = sink.enters;
+        const double sentAt = nowMs();
+        phone.sendAll("69012345" + std::to_string(10000 + scan++));
+        if (waitUntil([&] { return sink.enters > before; }, 5000)) into.push_back(sink.lastEnterAt - sentAt);
+    };
     for (int block = 0; block < blocks; ++block) {
-        for (int which = 0; which < 3; ++which) {
-            Launched program("WenloScanner.exe", "", settings[which]);
+        for (std::size_t which = 0; which < variants.size(); ++which) {
+            Launched program(variants[which].exe, "", variants[which].settings);
             program.waitForWindow();
             sink.takeFocus();
             const auto phone = connectWhenListening(ScanPort);
             for (int i = 0; i < scansPerBlock; ++i) {
-                const long before = sink.enters;
-                const double sentAt = nowMs();
-                phone->sendAll("69012345" + std::to_string(10000 + scan++));
-                if (waitUntil([&] { return sink.enters > before; }, 5000))
-                    latencies[which].push_back(sink.lastEnterAt - sentAt);
-                pause(320);  // outside the suppression window
+                // Each program sees a scan every 320 ms: outside the suppression window.
+                timedScan(*phone, latencies[which]);
+                if (!floorPhone) {
+                    pause(320);
+                    continue;
+                }
+                pause(160);
+                timedScan(*floorPhone, floorLatencies[which]);
+                pause(160);
             }
         }
     }
-    return {summarise(latencies[0]), summarise(latencies[1]), summarise(latencies[2])};
+    BlockLatencies result;
+    for (std::size_t which = 0; which < variants.size(); ++which) {
+        result.variants.push_back(summarise(std::move(latencies[which])));
+        result.floors.push_back(summarise(std::move(floorLatencies[which])));
+    }
+    return result;
+}
+
+ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
+    const std::string defaults = "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1";
+    const std::string program = "WenloScanner.exe";
+    const BlockLatencies l = blockLatencies(
+        {{program, defaults}, {program, defaults + "\r\nMode=type"}, {program, defaults + "\r\nLog=scans.csv"}},
+        blocks, scansPerBlock, false);
+    return {l.variants[0], l.variants[1], l.variants[2]};
 }
 
 double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes) {

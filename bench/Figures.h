@@ -14,10 +14,24 @@ struct Latencies {
 };
 Latencies scanLatencies(int scansEach);
 
+// A build of the program, and the settings file it starts with (none: the
+// default one).
+struct Variant {
+    std::string exe, settings;
+};
+
+// Variants of the program against each other.  One program at a time holds
+// the port, so they take turns in short blocks, each block into the same
+// window and measured the same way.  The floor, when asked for, runs
+// throughout and takes every other scan: each variant is then also measured
+// against the floor of its own blocks.
+struct BlockLatencies {
+    std::vector<Summary> variants, floors;
+};
+BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, int scansPerBlock, bool besideFloor);
+
 // The program's own settings against each other: typing against pasting,
-// and pasting with the scan log against pasting without.  One program at a
-// time holds the port, so they take turns in short blocks, each block into
-// the same window and measured the same way.
+// and pasting with the scan log against pasting without.
 struct ModeLatencies {
     Summary pasted, typed, logged;
 };
