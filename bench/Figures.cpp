@@ -72,7 +72,7 @@ BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, 
     };
     for (int block = 0; block < blocks; ++block) {
         for (std::size_t which = 0; which < variants.size(); ++which) {
-            Launched program(variants[which].exe, "", variants[which].settings);
+            Launched program(variants[which].exe, variants[which].arguments, variants[which].settings);
             program.waitForWindow();
             sink.takeFocus();
             const auto phone = connectWhenListening(ScanPort);
@@ -100,9 +100,10 @@ BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, 
 ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
     const std::string defaults = "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1";
     const std::string program = "WenloScanner.exe";
-    const BlockLatencies l = blockLatencies(
-        {{program, defaults}, {program, defaults + "\r\nMode=type"}, {program, defaults + "\r\nLog=scans.csv"}},
-        blocks, scansPerBlock, false);
+    const BlockLatencies l = blockLatencies({{program, "", defaults},
+                                             {program, "", defaults + "\r\nMode=type"},
+                                             {program, "", defaults + "\r\nLog=scans.csv"}},
+                                            blocks, scansPerBlock, false);
     return {l.variants[0], l.variants[1], l.variants[2]};
 }
 

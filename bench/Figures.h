@@ -14,10 +14,10 @@ struct Latencies {
 };
 Latencies scanLatencies(int scansEach);
 
-// A build of the program, and the settings file it starts with (none: the
-// default one).
+// A build of the program (or a floor), its command line, and the settings
+// file it starts with (none: the default one).
 struct Variant {
-    std::string exe, settings;
+    std::string exe, arguments, settings;
 };
 
 // Variants of the program against each other.  One program at a time holds

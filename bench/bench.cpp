@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--compare") {
         startSockets();
         const int blocks = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
-        const BlockLatencies l = blockLatencies({{argv[2], ""}, {argv[3], ""}}, blocks, 20, true);
+        const BlockLatencies l = blockLatencies({{argv[2], "", ""}, {argv[3], "", ""}}, blocks, 20, true);
         for (std::size_t i = 0; i < 2; ++i)
             std::printf("%s: median %.3f ms, 90th percentile %.3f ms; its floor %.3f / %.3f ms; ratio %.3f / %.3f\n",
                         argv[2 + i], l.variants[i].median, l.variants[i].p90, l.floors[i].median, l.floors[i].p90,
@@ -96,6 +96,22 @@ int main(int argc, char** argv) {
         table.add("the render round trip alone: lazy floor / floor, median", "ms", l.lazyFloor.median,
                   l.floor.median, "");
         table.add("pastes that read another code than the scan's", "", l.wrongPastes, -1, "of 600 scans");
+    }
+
+    // Above, each program empties a clipboard that another one owns, and
+    // waits while that one is told: on a desk the clipboard is mostly the
+    // program's own, from its last scan.
+    if (wanted("alone")) {
+        std::fprintf(stderr, "scan latency, each alone\n");
+        const BlockLatencies a =
+            blockLatencies({{program, "", ""}, {floor, "1223", ""}, {floor, "1223 --lazy", ""}}, 10, 20, false);
+        table.add("scan latency, each alone in turns, median", "ms", a.variants[0].median, a.variants[1].median,
+                  "each scan's clipboard its own; 200 scans each, in blocks of 20");
+        table.add("scan latency, each alone, 90th percentile", "ms", a.variants[0].p90, a.variants[1].p90, "");
+        table.add("scan latency, each alone, against the lazily rendering floor", "ms", a.variants[0].median,
+                  a.variants[2].median, "");
+        table.add("the render round trip alone, each alone: lazy floor / floor, median", "ms", a.variants[2].median,
+                  a.variants[1].median, "");
     }
 
     if (wanted("modes")) {
