@@ -20,11 +20,12 @@ struct Variant {
     std::string exe, arguments, settings;
 };
 
-// Variants of the program against each other.  One program at a time holds
-// the port, so they take turns in short blocks, each block into the same
-// window and measured the same way.  The floor, when asked for, runs
-// throughout and takes every other scan: each variant is then also measured
-// against the floor of its own blocks.
+// Programs against each other: builds or settings of the program, or the
+// floors.  One program at a time holds the port, so they take turns in
+// short blocks, each block into the same window and measured the same way.
+// The floor, when asked for, runs throughout on a port of its own and takes
+// every other scan: each variant is then also measured against the floor of
+// its own blocks.
 struct BlockLatencies {
     std::vector<Summary> variants, floors;
 };
