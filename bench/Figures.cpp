@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "config/ConfigRules.h"
+
 namespace {
 
 BOOL CALLBACK findListBox(HWND child, LPARAM found) {
@@ -98,7 +100,7 @@ BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, 
 }
 
 ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
-    const std::string defaults = "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1";
+    const std::string defaults(DefaultConfigContent);
     const std::string program = "WenloScanner.exe";
     const BlockLatencies l = blockLatencies({{program, "", defaults},
                                              {program, "", defaults + "\r\nMode=type"},

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <tlhelp32.h>
 
-#include "base/ExecutablePath.h"
-
 double nowMs() {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
@@ -18,11 +16,6 @@ double nowMs() {
 }
 
 void pause(DWORD ms) { waitUntil([] { return false; }, ms); }
-
-std::string binDirectory() {
-    const std::string path = executablePath();
-    return path.substr(0, path.rfind('\\'));
-}
 
 Summary summarise(std::vector<double> values) {
     Summary s;

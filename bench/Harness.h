@@ -17,7 +17,6 @@ constexpr int DrainPort = 1224;
 
 double nowMs();
 void pause(DWORD ms);  // pacing, not synchronisation
-std::string binDirectory();
 
 struct Summary {
     double median = 0, p90 = 0, p99 = 0, low = 0, high = 0;

@@ -2,15 +2,9 @@
 
 #include <psapi.h>
 
-#include "base/ExecutablePath.h"
+std::string builtProgramPath() { return binDirectory() + "\\" PROGRAM_EXE; }
 
 namespace {
-
-std::string programPath() {
-    std::string directory = executablePath();
-    directory.resize(directory.rfind('\\'));
-    return directory + "\\" PROGRAM_EXE;
-}
 
 struct Search {
     DWORD processId;
@@ -37,7 +31,7 @@ BOOL CALLBACK findByClass(HWND window, LPARAM lParam) {
 
 Program::Program(std::optional<std::string> settings, const std::string& arguments) {
     const std::string exe = folder_.file(PROGRAM_EXE);
-    if (!CopyFileA(programPath().c_str(), exe.c_str(), FALSE)) return;
+    if (!CopyFileA(builtProgramPath().c_str(), exe.c_str(), FALSE)) return;
     if (settings) writeFile(folder_.file("WLconfig.ini"), *settings);
     start(exe, folder_.path(), arguments);
 }

@@ -17,6 +17,9 @@ struct ProcessStats {
     DWORD handles = 0;
 };
 
+// The program as built, beside this test.
+std::string builtProgramPath();
+
 class Program {
 public:
     // settings: the content of a WLconfig.ini put beside the program first;

@@ -28,10 +28,7 @@ using ShellTest = ProgramSuite;
 
 // What Explorer's Properties show, and what Windows reads before the start.
 TEST(Executable, CarriesItsVersionAndItsManifest) {
-    char here[MAX_PATH];
-    GetModuleFileNameA(nullptr, here, MAX_PATH);
-    std::string exe(here);
-    exe = exe.substr(0, exe.rfind('\\') + 1) + PROGRAM_EXE;
+    const std::string exe = builtProgramPath();
 
     DWORD ignored = 0;
     std::vector<char> info(GetFileVersionInfoSizeA(exe.c_str(), &ignored));

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ExecutablePath.h"
+
+std::string binDirectory() {
+    const std::string path = executablePath();
+    return path.substr(0, path.rfind('\\'));
+}
+
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {

@@ -13,6 +13,10 @@
 #include "base/WinHandles.h"
 #include "base/WindowClass.h"
 
+// The folder of this test or benchmark executable: the program under test
+// and the helper programs are built beside it.
+std::string binDirectory();
+
 // Serves this thread's messages until condition holds or the deadline passes.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
