@@ -24,11 +24,15 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 }
 
 void pumpMessages() {
-    // Bounded: a peer that floods this thread with input must not keep the
-    // caller from looking at its deadline.  Wide, so that characters typed
-    // into a Unicode window reach it as they were sent.
+    // Bounded in time, not only in count: a peer that streams to a listener of
+    // this thread keeps a notification queued without end, and each one reads
+    // up to a buffer's worth, so ten thousand of them can take seconds on a
+    // fast machine, past the caller's deadline.  Wide, so that characters
+    // typed into a Unicode window reach it as they were sent.
+    const ULONGLONG until = GetTickCount64() + 20;
     MSG msg;
-    for (int served = 0; served < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++served) {
+    for (int served = 0; served < 10000 && GetTickCount64() < until && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++served) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -174,7 +174,8 @@ public:
     }
     ~Streamer() {
         stop_ = true;
-        WaitForSingleObject(thread_, 30000);
+        // A thread that outlived this object would write into freed memory.
+        EXPECT_EQ(WaitForSingleObject(thread_, 30000), WAIT_OBJECT_0) << "the streaming thread did not end";
         CloseHandle(thread_);
     }
     std::atomic<long long> sent{0};
