@@ -171,7 +171,8 @@ public:
         thread_ = CreateThread(nullptr, 0, &Flood::run, this, 0, nullptr);
     }
     ~Flood() {
-        WaitForSingleObject(thread_, 120000);
+        // A thread that outlived this object would write into freed memory.
+        EXPECT_EQ(WaitForSingleObject(thread_, 120000), WAIT_OBJECT_0) << "the flooding thread did not end";
         CloseHandle(thread_);
     }
     bool done() const { return done_; }
