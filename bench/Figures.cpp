@@ -208,8 +208,9 @@ Summary responsiveness(const std::string& exe, const std::string& arguments, con
     EnterSink sink;
     sink.takeFocus();
     for (int port : ports) connectWhenListening(port);
-    std::vector<std::unique_ptr<Stream>> streams;
-    for (int port : ports) streams.push_back(std::make_unique<Stream>(port));
+    std::vector<std::unique_ptr<StreamingPeer>> streams;
+    for (int port : ports)
+        streams.push_back(std::make_unique<StreamingPeer>(port, StreamLimits{.chunkBytes = 64 * 1024}));
     pause(500);
     std::vector<double> replies;
     const double until = nowMs() + 5000;

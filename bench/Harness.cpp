@@ -118,23 +118,6 @@ int Launched::threads() const {
     return count;
 }
 
-Stream::Stream(int port) : port_(port) { thread_ = CreateThread(nullptr, 0, &Stream::run, this, 0, nullptr); }
-
-Stream::~Stream() {
-    stop_ = true;
-    WaitForSingleObject(thread_, 30000);
-    CloseHandle(thread_);
-}
-
-DWORD WINAPI Stream::run(void* self) {
-    auto* s = static_cast<Stream*>(self);
-    TestClient client(s->port_);
-    const std::string chunk(64 * 1024, 'S');
-    while (!s->stop_ && client.sendAll(chunk)) {
-    }
-    return 0;
-}
-
 std::unique_ptr<TestClient> connectWhenListening(int port) {
     std::unique_ptr<TestClient> client;
     waitUntil([&] {

@@ -1,9 +1,8 @@
 // What every figure of the benchmark is made with: a clock, the programs
 // under measure started from fresh folders, a pasting window of the
-// benchmark's own, and peers that connect or stream.
+// benchmark's own, and phones that connect once the program listens.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,21 +65,6 @@ private:
             ++enters;
         }
     }};
-};
-
-// A peer that streams from its own thread until told to stop.
-class Stream {
-public:
-    explicit Stream(int port);
-    ~Stream();
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-
-private:
-    static DWORD WINAPI run(void* self);
-    int port_;
-    HANDLE thread_;
-    std::atomic<bool> stop_{false};
 };
 
 // A client of a program that may not be listening yet: its window can show

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -164,42 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ArrivalBytes, testing::Values(
     ArrivalCase{"control_characters", "\x1D" "01\x04", "\x1D" "01\x04"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A peer that streams a fixed amount from its own thread.
-class Flood {
-public:
-    Flood(int port, std::size_t bytes, const char* from = nullptr) : port_(port), bytes_(bytes), from_(from) {
-        thread_ = CreateThread(nullptr, 0, &Flood::run, this, 0, nullptr);
-    }
-    ~Flood() {
-        // A thread that outlived this object would write into freed memory.
-        EXPECT_EQ(WaitForSingleObject(thread_, 120000), WAIT_OBJECT_0) << "the flooding thread did not end";
-        CloseHandle(thread_);
-    }
-    bool done() const { return done_; }
-    std::atomic<std::size_t> sent{0};
-
-private:
-    static DWORD WINAPI run(void* self) {
-        auto* flood = static_cast<Flood*>(self);
-        TestClient client(flood->port_, flood->from_);
-        const std::string chunk(1 << 20, 'F');
-        while (flood->sent < flood->bytes_ && client.sendAll(chunk)) flood->sent += chunk.size();
-        flood->done_ = true;
-        return 0;
-    }
-    int port_;
-    std::size_t bytes_;
-    const char* from_;
-    HANDLE thread_;
-    std::atomic<bool> done_{false};
-};
-
 TEST_F(AbuseTest, SixtyFourMebibytesToEachPortWhileAnotherPhoneKeepsScanning) {
     const std::size_t size = std::size_t(64) << 20;
     int sentScans = 0;
     {
-        // From a device of its own: the warm-up scan's window is not its.
-        Flood scans(ScanPort, size, "127.0.0.3"), drain(DrainPort, size);
+        // To the scan port from a device of its own: the warm-up scan's window is not its.
+        StreamLimits flood{.chunkBytes = 1 << 20, .totalBytes = size, .fill = 'F', .from = "127.0.0.3"};
+        StreamingPeer scans(ScanPort, flood);
+        flood.from = nullptr;
+        StreamingPeer drain(DrainPort, flood);
         ASSERT_TRUE(waitUntil([&] {
             // Another phone, so that the flood's suppression windows are not its.
             sendScan(ScanPort, "DURING-" + std::to_string(sentScans++) + "[ScannerGunSplitter]", "127.0.0.2");
@@ -208,8 +180,10 @@ TEST_F(AbuseTest, SixtyFourMebibytesToEachPortWhileAnotherPhoneKeepsScanning) {
             EXPECT_TRUE(SendMessageTimeoutW(program().mainWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored));
             return scans.done() && drain.done();
         }, 120000));
-        EXPECT_EQ(scans.sent, size);
-        EXPECT_EQ(drain.sent, size);
+        EXPECT_EQ(scans.sent(), size);
+        EXPECT_EQ(drain.sent(), size);
+        EXPECT_TRUE(scans.stop()) << "the flooding thread did not end";
+        EXPECT_TRUE(drain.stop()) << "the flooding thread did not end";
     }
     // The flood is listed by its start only and never typed; the other phone's scans land.
     const std::wstring floodEntry = std::wstring(64, L'F') + L"\x2026";

@@ -134,6 +134,39 @@ bool TestClient::sendAll(std::string_view bytes) {
     return true;
 }
 
+StreamingPeer::StreamingPeer(int port, const StreamLimits& limits) : state_(std::make_shared<State>()) {
+    state_->port = port;
+    state_->limits = limits;
+    if (limits.from) state_->from = limits.from;
+    auto* own = new std::shared_ptr<State>(state_);
+    thread_.reset(CreateThread(nullptr, 0, &StreamingPeer::run, own, 0, nullptr));
+    if (!thread_) {
+        delete own;
+        state_->done = true;
+    }
+}
+
+bool StreamingPeer::stop(DWORD timeoutMs) {
+    state_->stopping = true;
+    return !thread_ || WaitForSingleObject(thread_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD WINAPI StreamingPeer::run(void* state) {
+    const std::unique_ptr<std::shared_ptr<State>> own(static_cast<std::shared_ptr<State>*>(state));
+    State& s = **own;
+    {
+        TestClient client(s.port, s.from.empty() ? nullptr : s.from.c_str());
+        const std::string chunk(s.limits.chunkBytes, s.limits.fill);
+        const ULONGLONG start = GetTickCount64();
+        const auto inTime = [&] {
+            return s.limits.milliseconds == INFINITE || GetTickCount64() - start < s.limits.milliseconds;
+        };
+        while (!s.stopping && inTime() && s.sent < s.limits.totalBytes && client.sendAll(chunk)) s.sent += chunk.size();
+    }
+    s.done = true;
+    return 0;
+}
+
 void TestClient::reset() {
     linger abortive = {1, 0};
     setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive);

@@ -5,7 +5,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +64,43 @@ public:
 private:
     SocketHandle socket_;
     bool connected_ = false;
+};
+
+// What a StreamingPeer sends, and for how long at most.
+struct StreamLimits {
+    std::size_t chunkBytes = 256 * 1024;
+    uint64_t totalBytes = UINT64_MAX;
+    DWORD milliseconds = INFINITE;
+    char fill = 'S';
+    const char* from = nullptr;  // as TestClient's
+};
+
+// A peer that sends from a thread of its own, chunk after chunk, as fast as
+// the socket takes them: until it has sent `totalBytes`, `milliseconds` have
+// passed, a send fails or it is stopped.  The thread keeps what it uses
+// itself, so a thread that outlives the object writes into nothing freed.
+class StreamingPeer {
+public:
+    explicit StreamingPeer(int port, const StreamLimits& limits = {});
+    ~StreamingPeer() { stop(); }
+    StreamingPeer(const StreamingPeer&) = delete;
+    StreamingPeer& operator=(const StreamingPeer&) = delete;
+    uint64_t sent() const { return state_->sent; }
+    bool done() const { return state_->done; }
+    // Tells the thread to end and waits for it; false if it did not end.
+    bool stop(DWORD timeoutMs = 30000);
+
+private:
+    struct State {
+        int port;
+        StreamLimits limits;
+        std::string from;
+        std::atomic<uint64_t> sent{0};
+        std::atomic<bool> stopping{false}, done{false};
+    };
+    static DWORD WINAPI run(void* state);
+    std::shared_ptr<State> state_;
+    KernelHandle thread_;
 };
 
 // True when a listening socket could be bound to the port right now.

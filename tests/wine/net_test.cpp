@@ -1,7 +1,6 @@
 // The listeners with real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,35 +165,6 @@ TEST_F(Listener, EventsBeforeBindingAreDropped) {
     EXPECT_FALSE(recorder.has('E', address));
 }
 
-// A peer that streams without pause from its own thread.
-class Streamer {
-public:
-    Streamer(int port, DWORD milliseconds) : port_(port), milliseconds_(milliseconds) {
-        thread_ = CreateThread(nullptr, 0, &Streamer::run, this, 0, nullptr);
-    }
-    ~Streamer() {
-        stop_ = true;
-        // A thread that outlived this object would write into freed memory.
-        EXPECT_EQ(WaitForSingleObject(thread_, 30000), WAIT_OBJECT_0) << "the streaming thread did not end";
-        CloseHandle(thread_);
-    }
-    std::atomic<long long> sent{0};
-
-private:
-    static DWORD WINAPI run(void* self) {
-        auto* s = static_cast<Streamer*>(self);
-        TestClient client(s->port_);
-        const std::string chunk(256 * 1024, 'S');
-        const ULONGLONG until = GetTickCount64() + s->milliseconds_;
-        while (!s->stop_ && GetTickCount64() < until && client.sendAll(chunk)) s->sent += chunk.size();
-        return 0;
-    }
-    int port_;
-    DWORD milliseconds_;
-    HANDLE thread_;
-    std::atomic<bool> stop_{false};
-};
-
 TEST(ListenerUnderLoad, AStreamingPeerDoesNotHoldUpOtherClientsOrTheWindowThread) {
     startSockets();
     TcpListener scans(PortA), drain(PortB);
@@ -202,8 +172,8 @@ TEST(ListenerUnderLoad, AStreamingPeerDoesNotHoldUpOtherClientsOrTheWindowThread
     recorder.attach(scans);
     drained.attach(drain);
     const DWORD streamMs = 8000;
-    Streamer toScans(PortA, streamMs), toDrain(PortB, streamMs);
-    ASSERT_TRUE(waitUntil([&] { return toScans.sent > (1 << 20) && toDrain.sent > (1 << 20); }));
+    StreamingPeer toScans(PortA, {.milliseconds = streamMs}), toDrain(PortB, {.milliseconds = streamMs});
+    ASSERT_TRUE(waitUntil([&] { return toScans.sent() > (1 << 20) && toDrain.sent() > (1 << 20); }));
 
     // While both stream, this thread keeps getting its messages served, and a
     // new client on each listener is accepted and its bytes raised long before
@@ -221,14 +191,17 @@ TEST(ListenerUnderLoad, AStreamingPeerDoesNotHoldUpOtherClientsOrTheWindowThread
 
     // Whatever streamed through, neither the listeners nor this test kept it:
     // the process stays far inside a 32-bit address space.
-    ASSERT_TRUE(waitUntil([&] { return recorder.countFrom(addressOf(late)) > 0 && toScans.sent > (64 << 20); }, streamMs));
+    ASSERT_TRUE(waitUntil([&] { return recorder.countFrom(addressOf(late)) > 0 && toScans.sent() > (64 << 20); },
+                          streamMs));
     PROCESS_MEMORY_COUNTERS memory = {};
     ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
     EXPECT_LT(memory.PeakPagefileUsage, SIZE_T(256) << 20) << "peak commit charge";
     EXPECT_LT(memory.PeakWorkingSetSize, SIZE_T(256) << 20) << "peak working set";
     printf("streamed %lld bytes; peak commit %u MiB, peak working set %u MiB\n",
-           static_cast<long long>(toScans.sent + toDrain.sent), unsigned(memory.PeakPagefileUsage >> 20),
+           static_cast<long long>(toScans.sent() + toDrain.sent()), unsigned(memory.PeakPagefileUsage >> 20),
            unsigned(memory.PeakWorkingSetSize >> 20));
+    EXPECT_TRUE(toScans.stop()) << "the streaming thread did not end";
+    EXPECT_TRUE(toDrain.stop()) << "the streaming thread did not end";
 }
 
 TEST(ListenerPorts, APortTakenAtCreationLeavesThatListenerSilentAndTheOtherWorking) {
