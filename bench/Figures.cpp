@@ -23,6 +23,16 @@ HWND historyList(HWND window) {
     return list;
 }
 
+// Sends one code and waits for the Enter that ends its paste: the time from
+// the send to that Enter, or nothing when none came within 5 s.
+std::optional<double> timedScan(EnterSink& sink, TestClient& phone, const std::string& code) {
+    const long before = sink.enters;
+    const double sentAt = nowMs();
+    phone.sendAll(code);
+    if (!waitUntil([&] { return sink.enters > before; }, 5000)) return std::nullopt;
+    return sink.lastEnterAt - sentAt;
+}
+
 }  // namespace
 
 Latencies scanLatencies(int scansEach) {
@@ -39,12 +49,8 @@ Latencies scanLatencies(int scansEach) {
     Latencies result;
     for (int i = 0; i < scansEach * 3; ++i) {
         const int which = i % 3;
-        const long before = sink.enters;
         const std::string code = "69012345" + std::to_string(10000 + i);
-        const double sentAt = nowMs();
-        phones[which]->sendAll(code);
-        if (waitUntil([&] { return sink.enters > before; }, 5000))
-            latencies[which].push_back(sink.lastEnterAt - sentAt);
+        if (const auto latency = timedScan(sink, *phones[which], code)) latencies[which].push_back(*latency);
         if (sink.lastPaste != code) ++result.wrongPastes;
         pause(120);  // each program sees a scan every 360 ms: outside the suppression window
     }
@@ -66,11 +72,9 @@ BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, 
     std::vector<std::vector<double>> latencies(variants.size()), floorLatencies(variants.size());
     EnterSink sink;
     int scan = 0;
-    const auto timedScan = [&](TestClient& phone, std::vector<double>& into) {
-        const long before = sink.enters;
-        const double sentAt = nowMs();
-        phone.sendAll("69012345" + std::to_string(10000 + scan++));
-        if (waitUntil([&] { return sink.enters > before; }, 5000)) into.push_back(sink.lastEnterAt - sentAt);
+    const auto scanInto = [&](TestClient& phone, std::vector<double>& into) {
+        if (const auto latency = timedScan(sink, phone, "69012345" + std::to_string(10000 + scan++)))
+            into.push_back(*latency);
     };
     for (int block = 0; block < blocks; ++block) {
         for (std::size_t which = 0; which < variants.size(); ++which) {
@@ -80,13 +84,13 @@ BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, 
             const auto phone = connectWhenListening(ScanPort);
             for (int i = 0; i < scansPerBlock; ++i) {
                 // Each program sees a scan every 320 ms: outside the suppression window.
-                timedScan(*phone, latencies[which]);
+                scanInto(*phone, latencies[which]);
                 if (!floorPhone) {
                     pause(320);
                     continue;
                 }
                 pause(160);
-                timedScan(*floorPhone, floorLatencies[which]);
+                scanInto(*floorPhone, floorLatencies[which]);
                 pause(160);
             }
         }
@@ -251,11 +255,9 @@ MemoryFigures memory(const std::string& exe, int scans) {
         sink.takeFocus();
         const auto phone = connectWhenListening(ScanPort);
         for (int i = 0; i < scans; ++i) {
-            const long before = sink.enters;
             const std::string code = "6901234" + std::to_string(100000 + i);
             figures.historyBytes += static_cast<double>(code.size());
-            phone->sendAll(code);
-            waitUntil([&] { return sink.enters > before; }, 5000);
+            timedScan(sink, *phone, code);
             pause(310);
         }
         pause(1000);
