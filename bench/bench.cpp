@@ -3,7 +3,7 @@
 // the figures as a Markdown table.
 //   bench.exe [SCANS_FOR_MEMORY [SHIPPED_EXE [FIGURE]]]
 //   bench.exe --startup EXE...
-//   bench.exe --compare EXE_A EXE_B [BLOCKS]
+//   bench.exe --compare EXE_A EXE_B [BLOCKS [alone]]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,14 +60,23 @@ int main(int argc, char** argv) {
             std::printf("%s: median %.1f ms (%s)\n", exes[i].c_str(), times[i].median, spread(times[i]).c_str());
         return 0;
     }
-    // bench.exe --compare A B [BLOCKS]: the scan latency of two builds of the
-    // program, in turns of 20 scans, each beside the floor; for trying a change.
+    // bench.exe --compare A B [BLOCKS [alone]]: the scan latency of two
+    // builds of the program, in turns of 20 scans, each beside the floor; for
+    // trying a change.  With "alone" the floor takes turns of its own, so
+    // that every scan finds the clipboard as its own last scan left it.
     if (argc > 3 && std::string(argv[1]) == "--compare") {
         startSockets();
         const int blocks = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
-        const BlockLatencies l = blockLatencies({{argv[2], "", ""}, {argv[3], "", ""}}, blocks, 20, true);
+        const bool alone = argc > 5 && std::string(argv[5]) == "alone";
+        BlockLatencies l;
+        if (alone) {
+            l = blockLatencies({{argv[2], "", ""}, {argv[3], "", ""}, {"floor.exe", "1223", ""}}, blocks, 20, false);
+            l.floors = {l.variants[2], l.variants[2]};
+        } else {
+            l = blockLatencies({{argv[2], "", ""}, {argv[3], "", ""}}, blocks, 20, true);
+        }
         for (std::size_t i = 0; i < 2; ++i)
-            std::printf("%s: median %.3f ms, 90th percentile %.3f ms; its floor %.3f / %.3f ms; ratio %.3f / %.3f\n",
+            std::printf("%s: median %.3f ms, 90th percentile %.3f ms; the floor %.3f / %.3f ms; ratio %.3f / %.3f\n",
                         argv[2 + i], l.variants[i].median, l.variants[i].p90, l.floors[i].median, l.floors[i].p90,
                         l.variants[i].median / l.floors[i].median, l.variants[i].p90 / l.floors[i].p90);
         std::printf("second / first, median: %.3f\n", l.variants[1].median / l.variants[0].median);
