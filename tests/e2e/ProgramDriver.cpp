@@ -119,6 +119,15 @@ std::vector<std::wstring> Program::history() const {
     return items;
 }
 
+void Program::copyFirstHistoryEntry() const {
+    const HWND list = control(11, 154);
+    const LPARAM firstRow = MAKELPARAM(5, 5);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, firstRow);
+    PostMessageW(list, WM_LBUTTONUP, 0, firstRow);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, firstRow);
+    PostMessageW(list, WM_LBUTTONUP, 0, firstRow);
+}
+
 std::vector<std::wstring> Program::historyOf(std::size_t count) const {
     std::vector<std::wstring> items;
     waitUntil([&] { return (items = history()).size() >= count; });

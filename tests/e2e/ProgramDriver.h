@@ -38,6 +38,8 @@ public:
     // at 96 DPI, wherever the screen's DPI has put it.
     HWND control(int x, int y) const;
     std::vector<std::wstring> history() const;
+    // Double-clicks the history's first entry, as the user copies it.
+    void copyFirstHistoryEntry() const;
     // The history once it holds `count` entries, or as it is after the
     // deadline: an entry is listed a moment after its scan's outcome.
     std::vector<std::wstring> historyOf(std::size_t count) const;

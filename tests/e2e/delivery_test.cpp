@@ -183,14 +183,26 @@ TEST_F(DeliveryTest, TheClipboardCarriesTheCodeInBothFormsAndTheHistoryMarkers) 
     EXPECT_TRUE(dword("ExcludeClipboardContentFromMonitorProcessing"));
     EXPECT_EQ(dword("CanIncludeInClipboardHistory"), DWORD(0));
     EXPECT_EQ(dword("CanUploadToCloudClipboard"), DWORD(0));
-    std::wstring unicode;
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        unicode = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
     CloseClipboard();
-    EXPECT_TRUE(unicode == toWide("条码-0042"));
+    EXPECT_TRUE(clipboardUnicodeText() == toWide("条码-0042"));
     EXPECT_EQ(clipboardText(), "条码-0042");
+}
+
+// The program renders what a target has not read yet when it ends, but only
+// while that is still what the clipboard offers.
+TEST_F(DeliveryTest, ACopyFromTheHistoryStaysOnTheClipboardWhenTheProgramEnds) {
+    ASSERT_TRUE(program->scanUntilListed("FIRST-0001"));
+    ASSERT_TRUE(program->scanUntilListed("SECOND-0002", "127.0.0.2"));
+    ASSERT_TRUE(waitUntil([&] { return target.text() == "FIRST-0001\r\nSECOND-0002\r\n"; })) << target.text();
+    program->copyFirstHistoryEntry();
+    ASSERT_TRUE(waitUntil([&] { return status() == toWide(CopySucceeded); }));
+    PostMessageW(program->mainWindow(), WM_CLOSE, 0, 0);
+    const HWND box = waitForQuestion(*program);
+    ASSERT_TRUE(box);
+    answer(box, IDOK);
+    ASSERT_TRUE(program->waitForExit());
+    EXPECT_EQ(clipboardText(), "FIRST-0001");
+    EXPECT_TRUE(clipboardUnicodeText() == L"FIRST-0001");
 }
 
 TEST_F(DeliveryTest, AScanIsNotTypedIntoTheProgramsOwnWindow) {

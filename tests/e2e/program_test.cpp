@@ -151,12 +151,7 @@ TEST_F(ProgramTest, ADoubleClickOnAHistoryEntryCopiesIt) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
-    const HWND list = at(program, HistoryList);
-    const LPARAM firstRow = MAKELPARAM(5, 5);
-    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, firstRow);
-    PostMessageW(list, WM_LBUTTONUP, 0, firstRow);
-    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, firstRow);
-    PostMessageW(list, WM_LBUTTONUP, 0, firstRow);
+    program.copyFirstHistoryEntry();
     EXPECT_TRUE(waitUntil([&] { return windowTextOf(at(program, CopyLabel)) == toWide(CopySucceeded); }));
     EXPECT_EQ(clipboardText(), "条码123");
 }

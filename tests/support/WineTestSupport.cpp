@@ -328,6 +328,20 @@ std::wstring toWide(std::string_view gbk) {
     return wide;
 }
 
+std::wstring clipboardUnicodeText() {
+    std::wstring text;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = units;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
 std::string clipboardText(bool* available) {
     std::string text;
     bool ok = false;

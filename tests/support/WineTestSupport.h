@@ -176,3 +176,4 @@ private:
 
 std::wstring toWide(std::string_view gbk);
 std::string clipboardText(bool* available = nullptr);
+std::wstring clipboardUnicodeText();
