@@ -6,6 +6,7 @@
 #include <array>
 
 #include "../base/WinHandles.h"
+#include "DesktopOutput.h"
 #include "ScanDelivery.h"
 #include "TargetCheck.h"
 
@@ -31,14 +32,18 @@ private:
     // The data of the scan on offer, prepared before the offer is made so
     // that a render request is answered without delay.
     struct Offer {
+        Text code;
         GlobalMemory ansi, unicode;
+        static Offer of(const Text& code) { return {code, ansiBlock(code), unicodeBlock(code)}; }
+        explicit operator bool() const { return ansi && unicode; }
         void clear() { *this = {}; }
     };
 
     // DeliveryDesktop
     uint64_t nowMs() override { return GetTickCount64(); }
     TargetVerdict checkTarget() override { return target_.check(); }
-    Placement placeOnClipboard(const Text& code) override;
+    Placement placeOnClipboard(const Text& code, bool offerStands) override;
+    Placement renewOffer() override;
     void takeOffClipboard() override;
     HeldModifiers heldModifiers() override;
     uint16_t scanCodeOf(uint8_t vk) override;
@@ -51,6 +56,7 @@ private:
     uint32_t ownProcessId() override { return GetCurrentProcessId(); }
     std::optional<uint32_t> integrityLevel(uint32_t processId) override;
 
+    Placement offer(Offer next);
     bool render(UINT format);
     bool offerDelayed(UINT format);
     bool setMarkers();
@@ -61,6 +67,7 @@ private:
     TargetCheck target_;
     Offer offer_;
     bool emptying_ = false;  // inside the scan path's own EmptyClipboard
+    DWORD renewedAt_ = 0;    // the clipboard's sequence number once the offer was made again
     UINT markerFormats_[3] = {};
     HKL scanCodeLayout_ = nullptr;
     std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped

@@ -44,7 +44,9 @@ bool ScanDelivery::attempt() {
         typeCurrent();
         return true;
     }
-    switch (desktop_.placeOnClipboard(current_->code)) {
+    const bool offerStands = nextOffer_ == NextOffer::Standing;
+    nextOffer_ = NextOffer::None;  // what is offered from here on is this scan's
+    switch (desktop_.placeOnClipboard(current_->code, offerStands)) {
     case Placement::Busy:
         if (stage_ != Stage::Opening) {
             stage_ = Stage::Opening;
@@ -85,7 +87,7 @@ void ScanDelivery::finish(std::optional<NotTyped> failure) {
     const ScanJob job = std::move(*current_);
     current_.reset();
     stage_ = Stage::Ready;
-    desktop_.wakeAfter(0);
+    desktop_.wakeAfter(nextOffer_ == NextOffer::Due ? OpenRetryMs : 0);
     if (failure)
         outcomes_.notTyped(job, *failure);
     else
@@ -93,10 +95,34 @@ void ScanDelivery::finish(std::optional<NotTyped> failure) {
 }
 
 // Called while the target waits for the rendered data, with the clipboard
-// open on its side: the next scan can only go on after this message.
-void ScanDelivery::onPasteRead() { settleAwaited(std::nullopt); }
+// open on its side: the next scan can only go on after this message, and the
+// offer for a later one can only be made once the target has closed it.
+void ScanDelivery::onPasteRead() {
+    if (stage_ == Stage::AwaitingRead) {
+        if (waiting_.empty()) {
+            nextOffer_ = NextOffer::Due;
+            renewBy_ = desktop_.nowMs() + OpenRetryMs + OpenTimeoutMs;
+        }
+        settleAwaited(std::nullopt);
+    } else if (nextOffer_ == NextOffer::Standing) {
+        nextOffer_ = NextOffer::None;  // pasted between scans: what it rendered stays on the clipboard
+    }
+}
 
-void ScanDelivery::onClipboardTaken() { settleAwaited(NotTyped::ClipboardTaken); }
+void ScanDelivery::onClipboardTaken() {
+    nextOffer_ = NextOffer::None;
+    settleAwaited(NotTyped::ClipboardTaken);
+}
+
+void ScanDelivery::renewOffer() {
+    const Placement placed = desktop_.renewOffer();
+    if (placed == Placement::Busy && desktop_.nowMs() < renewBy_) {
+        desktop_.wakeAfter(OpenRetryMs);
+        return;
+    }
+    nextOffer_ = placed == Placement::Placed ? NextOffer::Standing : NextOffer::None;
+    desktop_.wakeAfter(0);
+}
 
 void ScanDelivery::settleAwaited(std::optional<NotTyped> failure) {
     if (stage_ != Stage::AwaitingRead) return;
@@ -106,7 +132,12 @@ void ScanDelivery::settleAwaited(std::optional<NotTyped> failure) {
 
 void ScanDelivery::onTimer() {
     switch (stage_) {
-    case Stage::Ready: desktop_.wakeAfter(0); return;
+    case Stage::Ready:
+        if (nextOffer_ == NextOffer::Due)
+            renewOffer();
+        else
+            desktop_.wakeAfter(0);
+        return;
     case Stage::Opening:
         if (attempt()) pump();
         return;

@@ -4,6 +4,9 @@
 // target has read its paste; only then does the next scan replace the
 // clipboard.  A target that reads late therefore pastes each code once and
 // in order, and a scan that cannot land is reported instead of lost.
+// Once a paste has been read, the offer is made again for the next scan,
+// still holding the last code: a scan that finds it standing only puts its
+// own code behind it, and spends no time on the clipboard's contents.
 // Free of the platform: nothing here waits, every wait is a timer.
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +26,12 @@ public:
     virtual uint64_t nowMs() = 0;
     virtual TargetVerdict checkTarget() = 0;
     // Offers the code by delayed rendering; Busy while another program holds
-    // the clipboard open.
-    virtual Placement placeOnClipboard(const Text& code) = 0;
+    // the clipboard open.  offerStands: the offer made by renewOffer has not
+    // been read since, so if nothing else has touched the clipboard either,
+    // only the data behind it need change.
+    virtual Placement placeOnClipboard(const Text& code, bool offerStands) = 0;
+    // Offers the last code again, if the clipboard is still the program's.
+    virtual Placement renewOffer() = 0;
     // Takes an offer that was never read off the clipboard again.
     virtual void takeOffClipboard() = 0;
     virtual HeldModifiers heldModifiers() = 0;
@@ -76,11 +83,15 @@ public:
 
 private:
     enum class Stage { Ready, Opening, AwaitingRead };
+    // The offer the next scan finds: none of its own, one to be made once
+    // the reader has closed the clipboard, or one made and not read since.
+    enum class NextOffer { None, Due, Standing };
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
     void typeCurrent();
     void finish(std::optional<NotTyped> failure);
     void settleAwaited(std::optional<NotTyped> failure);  // the scan whose read was awaited
+    void renewOffer();
 
     DeliveryDesktop& desktop_;
     DeliveryOutcomes& outcomes_;
@@ -88,4 +99,6 @@ private:
     std::deque<ScanJob> waiting_;
     Stage stage_ = Stage::Ready;
     uint64_t deadline_ = 0;
+    NextOffer nextOffer_ = NextOffer::None;
+    uint64_t renewBy_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiRules.h"
@@ -186,6 +187,36 @@ TEST_F(DeliveryTest, TheClipboardCarriesTheCodeInBothFormsAndTheHistoryMarkers) 
     CloseClipboard();
     EXPECT_TRUE(clipboardUnicodeText() == toWide("条码-0042"));
     EXPECT_EQ(clipboardText(), "条码-0042");
+}
+
+// After a paste has been read the program offers the clipboard again for the
+// next scan.  Whatever is copied in between must not reach the target in
+// place of a scan.
+TEST_F(DeliveryTest, ACopyBetweenScansNeverReplacesAScan) {
+    const auto landed = [&](const char* lines) { return waitUntil([&] { return target.text() == lines; }); };
+    ASSERT_TRUE(program->scanUntilListed("FIRST-0001"));
+    ASSERT_TRUE(landed("FIRST-0001\r\n")) << target.text();
+
+    // Another program's copy.
+    ASSERT_TRUE(OpenClipboard(target.edit()));
+    EmptyClipboard();
+    const char elsewhere[] = "ELSEWHERE";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof elsewhere);
+    ASSERT_TRUE(block);
+    std::memcpy(GlobalLock(block), elsewhere, sizeof elsewhere);
+    GlobalUnlock(block);
+    ASSERT_TRUE(SetClipboardData(CF_TEXT, block));
+    CloseClipboard();
+    ASSERT_TRUE(program->scanUntilListed("SECOND-0002", "127.0.0.2"));
+    EXPECT_TRUE(landed("FIRST-0001\r\nSECOND-0002\r\n")) << target.text();
+
+    // The user's copy from the history, which the program makes itself.
+    program->copyFirstHistoryEntry();
+    ASSERT_TRUE(waitUntil([&] { return status() == toWide(CopySucceeded); }));
+    EXPECT_EQ(clipboardText(), "FIRST-0001");
+    ASSERT_TRUE(target.takeFocus()) << "back from the program's window";
+    ASSERT_TRUE(program->scanUntilListed("THIRD-0003"));
+    EXPECT_TRUE(landed("FIRST-0001\r\nSECOND-0002\r\nTHIRD-0003\r\n")) << target.text();
 }
 
 // The program renders what a target has not read yet when it ends, but only

@@ -153,7 +153,11 @@ public:
     uint64_t busyUntil = 0;  // another program holds the clipboard until then
     bool refuseData = false;
     std::size_t insertLimit = SIZE_MAX;
-    std::vector<Text> placed;  // every offer, in order
+    std::vector<Text> placed;  // every offer made for a scan, in order
+    std::vector<Text> filled;  // scans put behind an offer that stood
+    int renewed = 0;
+    bool standing = false;       // the renewed offer is on the clipboard, untouched since
+    bool ownsClipboard = true;   // no other program has put anything there since
     int takenOff = 0;
     std::vector<std::string> outcomes;
     std::optional<uint64_t> wakeAt;
@@ -162,10 +166,22 @@ public:
 
     uint64_t nowMs() override { return now; }
     TargetVerdict checkTarget() override { return verdict; }
-    Placement placeOnClipboard(const Text& code) override {
+    Placement placeOnClipboard(const Text& code, bool offerStands) override {
         if (now < busyUntil) return Placement::Busy;
         if (refuseData) return Placement::Failed;
-        placed.push_back(code);
+        if (offerStands && standing) {
+            filled.push_back(code);
+        } else {
+            placed.push_back(code);
+            standing = false;
+        }
+        return Placement::Placed;
+    }
+    Placement renewOffer() override {
+        if (now < busyUntil) return Placement::Busy;
+        if (!ownsClipboard) return Placement::Failed;
+        ++renewed;
+        standing = true;
         return Placement::Placed;
     }
     void takeOffClipboard() override { ++takenOff; }
@@ -224,7 +240,81 @@ TEST(ScanDelivery, AScanIsOfferedTypedAndDoneWhenTheTargetReadsIt) {
     desktop.read();
     EXPECT_EQ(desktop.outcomes, Outcomes{"typed Z"});
     EXPECT_TRUE(desktop.delivery.idle());
+    desktop.advance(ScanDelivery::OpenRetryMs);
+    EXPECT_EQ(desktop.renewed, 1) << "offered again once the target has closed the clipboard";
     EXPECT_FALSE(desktop.wakeAt) << "idle, no timer runs";
+}
+
+TEST(ScanDelivery, TheNextScanGoesBehindTheOfferMadeAgainAfterTheLastRead) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
+    desktop.read();
+    desktop.advance(300);
+    desktop.deliver("B");
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"});
+    EXPECT_EQ(desktop.filled, std::vector<Text>{"B"});
+    EXPECT_EQ(desktop.sent.size(), 2u);
+    desktop.read();
+    desktop.advance(300);
+    desktop.deliver("C");
+    EXPECT_EQ(desktop.filled, (std::vector<Text>{"B", "C"}));
+    EXPECT_EQ(desktop.renewed, 2);
+    desktop.read();
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "typed B", "typed C"}));
+}
+
+// Whatever happened to the clipboard since the last read, the next scan's
+// paste renders its own code: an offer that may no longer stand is made anew.
+TEST(ScanDelivery, AnOfferThatMayNoLongerStandIsMadeAfresh) {
+    struct Case {
+        const char* name;
+        void (*between)(FakeDesktop&);
+        int renewed;
+    };
+    const Case cases[] = {
+        {"pasted by hand between scans", [](FakeDesktop& d) { d.delivery.onPasteRead(); }, 1},
+        {"emptied by another program", [](FakeDesktop& d) { d.delivery.onClipboardTaken(); }, 1},
+        {"changed without a word (the history's copy)", [](FakeDesktop& d) { d.standing = false; }, 1},
+        {"held open elsewhere as the scan comes", [](FakeDesktop& d) { d.busyUntil = d.now + 100; }, 1},
+        {"another program's before the offer was made again",
+         [](FakeDesktop& d) { d.ownsClipboard = false; }, 0},
+        {"held open past the retry time after the read",
+         [](FakeDesktop& d) { d.busyUntil = d.now + 2 * ScanDelivery::OpenTimeoutMs; }, 0},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.deliver("A");
+        if (c.renewed) {
+            desktop.read();
+            desktop.advance(ScanDelivery::OpenRetryMs);
+            c.between(desktop);
+        } else {
+            c.between(desktop);
+            desktop.read();
+            desktop.advance(2 * ScanDelivery::OpenTimeoutMs);
+            EXPECT_FALSE(desktop.wakeAt) << c.name << ": a renewal given up leaves no timer";
+        }
+        EXPECT_EQ(desktop.renewed, c.renewed) << c.name;
+        desktop.deliver("B");
+        desktop.advance(400);
+        desktop.read();
+        EXPECT_EQ(desktop.placed, (std::vector<Text>{"A", "B"})) << c.name;
+        EXPECT_TRUE(desktop.filled.empty()) << c.name;
+        EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "typed B"})) << c.name;
+    }
+}
+
+TEST(ScanDelivery, AScanBeforeTheOfferIsMadeAgainTakesTheClipboardItself) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
+    desktop.read();
+    desktop.deliver("B");  // within the retry period
+    desktop.read();
+    desktop.delivery.deliver({"T", {vk::Enter}, true});  // typed: leaves the clipboard and the renewal alone
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"A", "B"}));
+    desktop.advance(ScanDelivery::OpenRetryMs);
+    EXPECT_EQ(desktop.renewed, 1) << "once, after the last read";
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "typed B", "typed T"}));
 }
 
 TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
