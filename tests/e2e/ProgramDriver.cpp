@@ -6,6 +6,8 @@ std::string builtProgramPath() { return binDirectory() + "\\" PROGRAM_EXE; }
 
 namespace {
 
+constexpr POINT HistoryList = {11, 154};  // the history's place at 96 DPI
+
 struct Search {
     DWORD processId;
     const char* className;
@@ -108,7 +110,7 @@ HWND Program::control(int x, int y) const {
 }
 
 std::vector<std::wstring> Program::history() const {
-    const HWND list = control(11, 154);
+    const HWND list = control(HistoryList.x, HistoryList.y);
     std::vector<std::wstring> items;
     const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
@@ -120,7 +122,7 @@ std::vector<std::wstring> Program::history() const {
 }
 
 void Program::copyFirstHistoryEntry() const {
-    const HWND list = control(11, 154);
+    const HWND list = control(HistoryList.x, HistoryList.y);
     const LPARAM firstRow = MAKELPARAM(5, 5);
     PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, firstRow);
     PostMessageW(list, WM_LBUTTONUP, 0, firstRow);

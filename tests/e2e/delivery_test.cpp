@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 
+#include "output/DesktopOutput.h"
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiRules.h"
 
@@ -197,16 +197,8 @@ TEST_F(DeliveryTest, ACopyBetweenScansNeverReplacesAScan) {
     ASSERT_TRUE(program->scanUntilListed("FIRST-0001"));
     ASSERT_TRUE(landed("FIRST-0001\r\n")) << target.text();
 
-    // Another program's copy.
-    ASSERT_TRUE(OpenClipboard(target.edit()));
-    EmptyClipboard();
-    const char elsewhere[] = "ELSEWHERE";
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof elsewhere);
-    ASSERT_TRUE(block);
-    std::memcpy(GlobalLock(block), elsewhere, sizeof elsewhere);
-    GlobalUnlock(block);
-    ASSERT_TRUE(SetClipboardData(CF_TEXT, block));
-    CloseClipboard();
+    // Another program's copy: this test's window owns it.
+    ASSERT_TRUE(setClipboardText(target.edit(), "ELSEWHERE"));
     ASSERT_TRUE(program->scanUntilListed("SECOND-0002", "127.0.0.2"));
     EXPECT_TRUE(landed("FIRST-0001\r\nSECOND-0002\r\n")) << target.text();
 
