@@ -83,6 +83,9 @@ LRESULT CALLBACK Label::windowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_LBUTTONDOWN:
         if (self->onLeftButtonDown_) self->onLeftButtonDown_();
         return 0;
+    case WM_MOUSEMOVE:
+        if (self->onMouseMove_) self->onMouseMove_();
+        return 0;
     case WM_NCDESTROY: detachWindow(window); break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -30,6 +30,8 @@ public:
     void setDpi(int dpi, HFONT guiFont);
     // Raised when the left button goes down over the label.
     void onLeftButtonDown(std::function<void()> handler) { onLeftButtonDown_ = std::move(handler); }
+    // Raised at every move of the mouse over the label.
+    void onMouseMove(std::function<void()> handler) { onMouseMove_ = std::move(handler); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -40,4 +42,5 @@ private:
     HFONT guiFont_ = nullptr;  // not owned
     HWND window_ = nullptr;  // a child: destroyed with its parent
     std::function<void()> onLeftButtonDown_;
+    std::function<void()> onMouseMove_;
 };

@@ -98,8 +98,6 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     if (!IsWindow(self->window_)) return self;
     self->showPortStatus();
     self->openLog(config.runDirectory());
-    // The address tooltip loads the common controls: after the first show.
-    PostMessageA(self->window_, AddressTipMessage, 0, 0);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     if (inTray) {
         SetFocus(self->列表框1);
@@ -134,6 +132,7 @@ void MainWindow::bindHandlers() {
     });
     标签9->onLeftButtonDown([this] { showHelp(); });
     标签IP->onLeftButtonDown([this] { showNextAddress(); });
+    标签IP->onMouseMove([this] { showAddressTip(); });
     // In the window procedure:
     // - the ticks of 时钟1 (handleTick), of the gathering of long codes
     //   (onGatheringDue) and of a port's retry (retryListening);
@@ -196,7 +195,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
-    case AddressTipMessage: showAddresses(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
         return 0;
@@ -278,14 +276,18 @@ void MainWindow::copyHistoryEntry() {
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
 
 // A host on two networks: the tooltip lists every address, and a click
-// shows the next one, so the user can find the one the phone reaches.
-void MainWindow::showAddresses() {
+// shows the next one, so the user can find the one the phone reaches.  The
+// tooltip is made when the mouse first comes over the label: most users
+// never point at it, and the common controls it needs would otherwise take
+// their memory from the start.
+void MainWindow::showAddressTip() {
     const TextArray& addresses = state_.localAddresses;
-    if (addresses.empty()) return;
+    if (addressTip_ || addresses.empty()) return;
     Text all;
     for (const Text& address : addresses) all += (all.empty() ? "" : "\r\n") + address;
     addressTip_ = std::make_unique<Tooltip>(window_, 标签IP->window());
     addressTip_->setText(all);
+    addressTip_->relayMouseMove();
 }
 
 void MainWindow::showNextAddress() {

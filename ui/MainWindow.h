@@ -53,7 +53,6 @@ private:
     static constexpr UINT_PTR GatheringTimerId = 3;
     static constexpr UINT_PTR ListenRetryTimerId = 4;
     static constexpr UINT_PTR ListTimerId = 6;
-    static constexpr UINT AddressTipMessage = WM_APP + 0x6A;
 
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -74,7 +73,7 @@ private:
     void showTrayMenu();
     void copyHistoryEntry();
     void showHelp();
-    void showAddresses();
+    void showAddressTip();
     void showNextAddress();
     void showClientText(const Text& text);
     void listSettledScans();

@@ -1,6 +1,7 @@
 #include "Tooltip.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "../base/LateFunction.h"
 
@@ -21,7 +22,8 @@ TTTOOLINFOA toolInfo(HWND parent, HWND control, const Text* text) {
 }  // namespace
 
 Tooltip::Tooltip(HWND parent, HWND control) : control_(control) {
-    // The common controls are loaded with the first tooltip, after the first show.
+    // The common controls are loaded with the first tooltip: they add about
+    // 1.7 MiB to the process, a quarter of what it commits.
     static const LateFunction<decltype(&InitCommonControlsEx)> initCommonControls("comctl32.dll",
                                                                                   "InitCommonControlsEx");
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
@@ -40,4 +42,15 @@ void Tooltip::setText(const Text& text) {
         added_ = SendMessageA(window_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     else
         SendMessageA(window_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void Tooltip::relayMouseMove() {
+    if (!window_) return;
+    const DWORD at = GetMessagePos();
+    const POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    POINT client = screen;
+    ScreenToClient(control_, &client);
+    MSG move = {control_, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), static_cast<DWORD>(GetMessageTime()),
+                screen};
+    SendMessageA(window_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }

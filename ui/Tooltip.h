@@ -9,6 +9,9 @@ public:
     Tooltip(const Tooltip&) = delete;
     Tooltip& operator=(const Tooltip&) = delete;
     void setText(const Text& text);
+    // For a tooltip made while the mouse moves over its control: the move
+    // being handled is passed on, so that the tip shows without another.
+    void relayMouseMove();
     HWND window() const { return window_; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <psapi.h>
 
+#include <algorithm>
+
 std::string builtProgramPath() { return binDirectory() + "\\" PROGRAM_EXE; }
 
 namespace {
@@ -151,6 +153,18 @@ ProcessStats Program::stats() const {
     }
     GetProcessHandleCount(process_.hProcess, &stats.handles);
     return stats;
+}
+
+bool Program::hasLoaded(const char* library) const {
+    HMODULE modules[512];
+    DWORD size = 0;
+    if (!EnumProcessModules(process_.hProcess, modules, sizeof modules, &size)) return false;
+    for (DWORD i = 0; i < std::min<DWORD>(size / sizeof(HMODULE), std::size(modules)); ++i) {
+        char name[MAX_PATH] = {};
+        if (GetModuleBaseNameA(process_.hProcess, modules[i], name, sizeof name) && lstrcmpiA(name, library) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool Program::scanUntilListed(std::string_view bytes, const char* from) {

@@ -52,6 +52,8 @@ public:
     bool terminate();
     bool running() const;
     ProcessStats stats() const;
+    // Whether the program has loaded the library (its file name, any case).
+    bool hasLoaded(const char* library) const;
     // Sends bytes to the scan port until the history grows by one entry
     // (a scan inside the suppression window is dropped, so it is resent).
     bool scanUntilListed(std::string_view bytes, const char* from = nullptr);

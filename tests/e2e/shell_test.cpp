@@ -110,7 +110,17 @@ TEST_F(ShellTest, WhenExplorerRestartsTheTrayEntryComesBack) {
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }));
 }
 
-TEST_F(ShellTest, AClickOnTheAddressShowsTheNextOfTheHostsAddresses) {
+// The mouse moved as the user moves it, to a point of the screen.
+void moveMouseTo(POINT p) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+TEST_F(ShellTest, TheAddressShowsTheNextOnAClickAndAllOfThemWhenPointedAt) {
     Program program;
     ASSERT_TRUE(program.started());
     const TextArray addresses = LocalAddressList();
@@ -122,9 +132,14 @@ TEST_F(ShellTest, AClickOnTheAddressShowsTheNextOfTheHostsAddresses) {
         const std::wstring expected = toWide(addresses[click % addresses.size()]);
         EXPECT_TRUE(waitUntil([&] { return windowTextOf(label) == expected; })) << click;
     }
-    // The tooltip that lists them all, once the common controls are loaded.
+    // The tooltip that lists them all is made once the mouse comes over the
+    // label: until then the common controls, and their memory, stay out.
+    EXPECT_FALSE(program.hasLoaded("comctl32.dll"));
+    RECT r;
+    GetWindowRect(label, &r);
+    moveMouseTo({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     HWND tip = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (tip = program.findWindow(TOOLTIPS_CLASSA, false)) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return (tip = program.findWindow(TOOLTIPS_CLASSA)) != nullptr; })) << "no tip shown";
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 
