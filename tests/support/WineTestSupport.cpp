@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/ExecutablePath.h"
 
@@ -328,12 +329,18 @@ std::wstring toWide(std::string_view gbk) {
     return wide;
 }
 
-std::wstring clipboardUnicodeText() {
-    std::wstring text;
+
+namespace {
+
+// The clipboard's text in one of its two forms; none when it holds no such
+// form or cannot be opened.
+template <typename Char>
+std::optional<std::basic_string<Char>> clipboardString(UINT format) {
+    std::optional<std::basic_string<Char>> text;
     if (OpenClipboard(nullptr)) {
-        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
-                text = units;
+        if (const HANDLE data = GetClipboardData(format)) {
+            if (const auto* chars = static_cast<const Char*>(GlobalLock(data))) {
+                text = chars;
                 GlobalUnlock(data);
             }
         }
@@ -342,19 +349,12 @@ std::wstring clipboardUnicodeText() {
     return text;
 }
 
+}  // namespace
+
 std::string clipboardText(bool* available) {
-    std::string text;
-    bool ok = false;
-    if (OpenClipboard(nullptr)) {
-        if (const HANDLE data = GetClipboardData(CF_TEXT)) {
-            if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-                text = bytes;
-                ok = true;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-    }
-    if (available) *available = ok;
-    return text;
+    const std::optional<std::string> text = clipboardString<char>(CF_TEXT);
+    if (available) *available = text.has_value();
+    return text.value_or("");
 }
+
+std::wstring clipboardUnicodeText() { return clipboardString<wchar_t>(CF_UNICODETEXT).value_or(L""); }

@@ -18,19 +18,6 @@ std::size_t clipboardBlockSize(UINT format) {
     return size;
 }
 
-std::wstring clipboardUnicode() {
-    std::wstring text;
-    if (OpenClipboard(nullptr)) {
-        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT))
-            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-                text = chars;
-                GlobalUnlock(data);
-            }
-        CloseClipboard();
-    }
-    return text;
-}
-
 struct ClipboardCase {
     const char* name;
     std::string text;
@@ -51,7 +38,7 @@ TEST_P(ClipboardText, HoldsTheBytesUnchangedAndTheirUnicodeForm) {
     EXPECT_EQ(clipboardText(&available), c.text);
     EXPECT_TRUE(available);
     EXPECT_EQ(clipboardBlockSize(CF_TEXT), c.text.size() + 1);
-    EXPECT_TRUE(clipboardUnicode() == c.unicode);
+    EXPECT_TRUE(clipboardUnicodeText() == c.unicode);
     // The user's own copy: no marker that keeps it out of the history.
     EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormatA("ExcludeClipboardContentFromMonitorProcessing")));
 }
