@@ -2,12 +2,13 @@
 // One copy of the program per Windows session.  A second start finds the
 // first by a named mutex in the session's namespace, asks its main window to
 // come back, and ends.
+#include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
 
 class SingleInstance {
 public:
     // The message the first copy's main window gets: show yourself.
-    static constexpr UINT ShowMessage = WM_APP + 0x69;
+    static constexpr UINT ShowMessage = MainWindowIds::ShowRequest;
 
     SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

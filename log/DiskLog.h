@@ -5,14 +5,15 @@
 // timer tries again; the owner is told when the log starts and stops failing.
 #include <functional>
 
+#include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
 #include "LogFile.h"
 #include "ScanLog.h"
 
 class DiskLog {
 public:
-    static constexpr UINT_PTR TimerId = 5;
-    static constexpr UINT FlushMessage = WM_APP + 0x67;
+    static constexpr UINT_PTR TimerId = MainWindowIds::LogRetryTimer;
+    static constexpr UINT FlushMessage = MainWindowIds::LogFlush;
     static constexpr UINT RetryMs = 1000;
 
     // failing(true) when lines start to wait for the file, failing(false)

@@ -5,6 +5,7 @@
 // clipboard messages, the timer and the resume message below.
 #include <array>
 
+#include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
 #include "DesktopOutput.h"
 #include "ScanDelivery.h"
@@ -12,8 +13,8 @@
 
 class DesktopTyping final : private DeliveryDesktop, private ProcessQueries {
 public:
-    static constexpr UINT_PTR TimerId = 2;
-    static constexpr UINT ResumeMessage = WM_APP + 0x66;
+    static constexpr UINT_PTR TimerId = MainWindowIds::DeliveryTimer;
+    static constexpr UINT ResumeMessage = MainWindowIds::ResumeDelivery;
 
     DesktopTyping(HWND owner, DeliveryOutcomes& outcomes);
     ~DesktopTyping();

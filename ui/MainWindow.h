@@ -48,11 +48,11 @@ private:
     static constexpr COLORREF Blue = RGB(0, 0, 255);
     static constexpr int32_t ScanPort = 1223;
     static constexpr int32_t DrainPort = 1224;
-    // The window's timers; DesktopTyping's is DesktopTyping::TimerId.
-    static constexpr UINT_PTR SuppressionTimerId = 1;
-    static constexpr UINT_PTR GatheringTimerId = 3;
-    static constexpr UINT_PTR ListenRetryTimerId = 4;
-    static constexpr UINT_PTR ListTimerId = 6;
+    // The window's own timers; every id is in MainWindowIds.
+    static constexpr UINT_PTR SuppressionTimerId = MainWindowIds::SuppressionTimer;
+    static constexpr UINT_PTR GatheringTimerId = MainWindowIds::GatheringTimer;
+    static constexpr UINT_PTR ListenRetryTimerId = MainWindowIds::ListenRetryTimer;
+    static constexpr UINT_PTR ListTimerId = MainWindowIds::ListTimer;
 
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);

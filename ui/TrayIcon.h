@@ -6,10 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
 
 inline constexpr UINT TrayIconId = 100;
-inline constexpr UINT TrayCallbackMessage = WM_APP + 0x64;
+inline constexpr UINT TrayCallbackMessage = MainWindowIds::TrayCallback;
 
 class TrayIcon {
 public:

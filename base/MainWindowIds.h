@@ -1,0 +1,25 @@
+#pragma once
+// The main window's timer ids and private messages, every one of them: the
+// parts that set a timer on the window or post to it take theirs from here,
+// so that no two can clash.  A second copy of the program posts ShowRequest,
+// so its value stays as it is.
+#include <windows.h>
+
+namespace MainWindowIds {
+
+enum Timer : UINT_PTR {
+    SuppressionTimer = 1,  // 时钟1
+    DeliveryTimer = 2,     // the scan path's waits (DesktopTyping)
+    GatheringTimer = 3,    // long codes gathered from their pieces
+    ListenRetryTimer = 4,  // a port that could not be taken
+    LogRetryTimer = 5,     // the scan log's file, while it refuses lines
+    ListTimer = 6,         // the history, a moment after each outcome
+};
+
+inline constexpr UINT TrayCallback = WM_APP + 0x64;    // the notification-area entry
+inline constexpr UINT ResumeDelivery = WM_APP + 0x66;  // the next scan, after the read that freed the slot
+inline constexpr UINT LogFlush = WM_APP + 0x67;        // the scan log's lines, after the message that settled them
+inline constexpr UINT TargetAnswered = WM_APP + 0x68;  // a window the scan path waits on takes messages again
+inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show yourself
+
+}  // namespace MainWindowIds
