@@ -2,7 +2,7 @@
 // The Win32 side of the scan path: delayed rendering on the clipboard, one
 // SendInput per scan, the held modifiers, and the checks of the window in
 // front.  The owner window is the clipboard's owner; it passes on the
-// clipboard messages, the timer and the resume message below.
+// clipboard messages, the timer and the two messages below.
 #include <array>
 
 #include "../base/MainWindowIds.h"
@@ -15,6 +15,7 @@ class DesktopTyping final : private DeliveryDesktop, private ProcessQueries {
 public:
     static constexpr UINT_PTR TimerId = MainWindowIds::DeliveryTimer;
     static constexpr UINT ResumeMessage = MainWindowIds::ResumeDelivery;
+    static constexpr UINT AnsweredMessage = MainWindowIds::TargetAnswered;  // wParam: the serial
 
     DesktopTyping(HWND owner, DeliveryOutcomes& outcomes);
     ~DesktopTyping();
@@ -28,6 +29,7 @@ public:
     void onDestroyClipboard();         // WM_DESTROYCLIPBOARD
     void onTimer() { delivery_.onTimer(); }
     void onResume() { delivery_.onResume(); }
+    void onTargetAnswered(uint64_t serial) { delivery_.onTargetAnswered(serial); }  // TargetAnswered
 
 private:
     // The data of the scan on offer, prepared before the offer is made so
@@ -42,10 +44,16 @@ private:
 
     // DeliveryDesktop
     uint64_t nowMs() override { return GetTickCount64(); }
-    TargetVerdict checkTarget() override { return target_.check(); }
+    Foreground foreground() override;
+    bool windowExists(uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
+    TargetVerdict checkTarget(const Foreground& front) override { return target_.check(front); }
     Placement placeOnClipboard(const Text& code, bool offerStands) override;
     Placement renewOffer() override;
     void takeOffClipboard() override;
+    bool leavePlaceholder() override;
+    void askWhenAnswers(uintptr_t window, uint64_t serial) override;
+    std::optional<uint32_t> clipboardReader() override;
+    uint32_t focusProcessOf(const Foreground& front) override;
     HeldModifiers heldModifiers() override;
     uint16_t scanCodeOf(uint8_t vk) override;
     std::u16string utf16Of(const Text& code) override;
@@ -53,7 +61,6 @@ private:
     void wakeAfter(uint32_t ms) override;
     void wakeSoon() override { PostMessageA(owner_, ResumeMessage, 0, 0); }
     // ProcessQueries
-    Foreground foreground() override;
     uint32_t ownProcessId() override { return GetCurrentProcessId(); }
     std::optional<uint32_t> integrityLevel(uint32_t processId) override;
 
@@ -63,6 +70,8 @@ private:
     bool setMarkers();
     bool emptyOwnClipboard();
 
+    uint32_t processOf(HWND window);
+
     HWND owner_;
     ScanDelivery delivery_;
     TargetCheck target_;
@@ -70,6 +79,9 @@ private:
     bool emptying_ = false;  // inside the scan path's own EmptyClipboard
     DWORD renewedAt_ = 0;    // the clipboard's sequence number once the offer was made again
     UINT markerFormats_[3] = {};
+    bool timerSet_ = false;
+    HWND lastReader_ = nullptr;  // the window that read the last paste, and its process
+    uint32_t lastReaderProcess_ = 0;
     HKL scanCodeLayout_ = nullptr;
     std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped
 };

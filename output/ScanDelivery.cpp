@@ -1,5 +1,6 @@
 #include "ScanDelivery.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -16,7 +17,29 @@ std::optional<NotTyped> refusal(TargetVerdict verdict) {
 
 }  // namespace
 
+// The window in front is asked at most once while one message is handled:
+// it is the same for every scan that goes on then.
+class ScanDelivery::Event {
+public:
+    explicit Event(ScanDelivery& delivery) : delivery_(delivery), outer_(delivery.front_) {}
+    ~Event() { delivery_.front_ = outer_; }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+private:
+    ScanDelivery& delivery_;
+    std::optional<Foreground> outer_;
+};
+
+Foreground ScanDelivery::front() {
+    if (!front_) front_ = desktop_.foreground();
+    return *front_;
+}
+
 void ScanDelivery::deliver(ScanJob job) {
+    const Event event(*this);
+    job.arrivedAt = desktop_.nowMs();
+    job.target = front();
     if (waiting_.size() >= MaxWaiting) {
         outcomes_.notTyped(job, NotTyped::QueueFull);
         return;
@@ -25,25 +48,59 @@ void ScanDelivery::deliver(ScanJob job) {
     pump();
 }
 
+void ScanDelivery::onResume() {
+    const Event event(*this);
+    pump();
+}
+
 void ScanDelivery::pump() {
+    expireWaiting();
     while (stage_ == Stage::Ready && (current_ || !waiting_.empty())) {
         if (!current_) {
             current_ = std::move(waiting_.front());
             waiting_.pop_front();
         }
-        if (!attempt()) return;
+        if (!attempt()) break;
+    }
+    arm();
+}
+
+// Scans wait in the order they came, so the oldest are at the front.
+void ScanDelivery::expireWaiting() {
+    const uint64_t now = desktop_.nowMs();
+    while (!waiting_.empty() && now >= waiting_.front().arrivedAt + ReadTimeoutMs) {
+        const ScanJob job = std::move(waiting_.front());
+        waiting_.pop_front();
+        outcomes_.notTyped(job, NotTyped::NeverRead);
     }
 }
 
 bool ScanDelivery::attempt() {
-    if (const auto refused = refusal(desktop_.checkTarget())) {
+    const Foreground now = front();
+    if (now.window != current_->target.window) {
+        finish(current_->target.window ? NotTyped::WindowChanged : NotTyped::NoTarget);
+        return true;
+    }
+    if (const auto refused = refusal(desktop_.checkTarget(now))) {
         finish(refused);
         return true;
     }
-    if (current_->typeIt) {
-        typeCurrent();
+    // What cannot be held fails this scan alone; what it put on the
+    // clipboard goes with it.
+    try {
+        if (current_->typeIt) {
+            typeCurrent();
+            return true;
+        }
+        return placeAndPress();
+    } catch (const std::exception&) {
+        desktop_.takeOffClipboard();
+        finish(NotTyped::NoMemory);
         return true;
     }
+}
+
+bool ScanDelivery::placeAndPress() {
     const bool offerStands = nextOffer_ == NextOffer::Standing;
     nextOffer_ = NextOffer::None;  // what is offered from here on is this scan's
     switch (desktop_.placeOnClipboard(current_->code, offerStands)) {
@@ -55,7 +112,6 @@ bool ScanDelivery::attempt() {
             finish(NotTyped::ClipboardBusy);
             return true;
         }
-        desktop_.wakeAfter(OpenRetryMs);
         return false;
     case Placement::Failed: finish(NotTyped::ClipboardFailed); return true;
     case Placement::Placed: break;
@@ -68,8 +124,10 @@ bool ScanDelivery::attempt() {
         return true;
     }
     stage_ = Stage::AwaitingRead;
-    deadline_ = desktop_.nowMs() + ReadTimeoutMs;
-    desktop_.wakeAfter(ReadTimeoutMs);
+    slot_ = front();
+    ++slotSerial_;
+    // The scan's own time runs from its arrival, however long it waited.
+    deadline_ = current_->arrivedAt + ReadTimeoutMs;
     return false;
 }
 
@@ -82,74 +140,148 @@ void ScanDelivery::typeCurrent() {
     finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
 }
 
-// The current scan is settled; the next one goes on when pump runs again.
-void ScanDelivery::finish(std::optional<NotTyped> failure) {
+// The current scan's outcome is told; the stage is the caller's.
+void ScanDelivery::settle(std::optional<NotTyped> failure) {
     const ScanJob job = std::move(*current_);
     current_.reset();
-    stage_ = Stage::Ready;
-    desktop_.wakeAfter(nextOffer_ == NextOffer::Due ? OpenRetryMs : 0);
     if (failure)
         outcomes_.notTyped(job, *failure);
     else
         outcomes_.typed(job);
 }
 
+// The current scan is settled and the slot is free; the next one goes on
+// when pump runs again.
+void ScanDelivery::finish(std::optional<NotTyped> failure) {
+    stage_ = Stage::Ready;
+    settle(failure);
+}
+
+// The paste is not typed, but its keys may still be carried out: the slot
+// stays taken, with nothing of a scan's left on the clipboard.
+void ScanDelivery::giveUp(NotTyped why) {
+    stage_ = Stage::Held;
+    answeredAt_.reset();
+    placeholderStands_ = desktop_.leavePlaceholder();
+    if (!placeholderStands_) desktop_.askWhenAnswers(slot_.window, slotSerial_);
+    settle(why);
+}
+
+void ScanDelivery::release() {
+    stage_ = Stage::Ready;
+    slot_ = {};
+}
+
+// The user has moved on, or the window is gone: its keys can no longer
+// paste into the window that the next scan goes to.
+bool ScanDelivery::slotLeft() { return !desktop_.windowExists(slot_.window) || front().window != slot_.window; }
+
 // Called while the target waits for the rendered data, with the clipboard
 // open on its side: the next scan can only go on after this message, and the
 // offer for a later one can only be made once the target has closed it.
 void ScanDelivery::onPasteRead() {
-    if (stage_ == Stage::AwaitingRead) {
+    const Event event(*this);
+    switch (stage_) {
+    case Stage::AwaitingRead:
         if (waiting_.empty()) {
             nextOffer_ = NextOffer::Due;
             renewBy_ = desktop_.nowMs() + OpenRetryMs + OpenTimeoutMs;
         }
-        settleAwaited(std::nullopt);
-    } else if (nextOffer_ == NextOffer::Standing) {
-        nextOffer_ = NextOffer::None;  // pasted between scans: what it rendered stays on the clipboard
+        finish(std::nullopt);
+        break;
+    case Stage::Held:
+        if (!placeholderStands_) return;
+        release();  // the late keys pasted nothing
+        break;
+    case Stage::Ready:
+    case Stage::Opening:
+        // Pasted between scans: what it rendered stays on the clipboard.
+        if (nextOffer_ == NextOffer::Standing) nextOffer_ = NextOffer::None;
+        return;
     }
+    if (!waiting_.empty()) desktop_.wakeSoon();
+    arm();
+}
+
+bool ScanDelivery::readerCounts() {
+    const Event event(*this);
+    const bool pending = stage_ == Stage::AwaitingRead || stage_ == Stage::Held;
+    const Foreground target = pending ? slot_ : front();
+    const std::optional<uint32_t> reader = desktop_.clipboardReader();
+    if (!reader) return true;  // nothing is known of it
+    if (*reader == target.processId) return true;
+    return target.window && desktop_.focusProcessOf(target) == *reader;
 }
 
 void ScanDelivery::onClipboardTaken() {
+    const Event event(*this);
     nextOffer_ = NextOffer::None;
-    settleAwaited(NotTyped::ClipboardTaken);
+    if (stage_ == Stage::AwaitingRead) {
+        giveUp(NotTyped::ClipboardTaken);
+    } else if (stage_ == Stage::Held && placeholderStands_) {
+        placeholderStands_ = false;
+        desktop_.askWhenAnswers(slot_.window, slotSerial_);
+    }
+    arm();
+}
+
+void ScanDelivery::onTargetAnswered(uint64_t serial) {
+    const Event event(*this);
+    if (stage_ != Stage::Held || placeholderStands_ || serial != slotSerial_ || answeredAt_) return;
+    answeredAt_ = desktop_.nowMs();
+    arm();
 }
 
 void ScanDelivery::renewOffer() {
     const Placement placed = desktop_.renewOffer();
-    if (placed == Placement::Busy && desktop_.nowMs() < renewBy_) {
-        desktop_.wakeAfter(OpenRetryMs);
-        return;
-    }
+    if (placed == Placement::Busy && desktop_.nowMs() < renewBy_) return;  // tried again at the next tick
     nextOffer_ = placed == Placement::Placed ? NextOffer::Standing : NextOffer::None;
-    desktop_.wakeAfter(0);
-}
-
-void ScanDelivery::settleAwaited(std::optional<NotTyped> failure) {
-    if (stage_ != Stage::AwaitingRead) return;
-    finish(failure);
-    if (!waiting_.empty()) desktop_.wakeSoon();
 }
 
 void ScanDelivery::onTimer() {
+    const Event event(*this);
+    const uint64_t now = desktop_.nowMs();
     switch (stage_) {
     case Stage::Ready:
-        if (nextOffer_ == NextOffer::Due)
-            renewOffer();
-        else
-            desktop_.wakeAfter(0);
-        return;
+        if (nextOffer_ == NextOffer::Due) renewOffer();
+        break;
     case Stage::Opening:
-        if (attempt()) pump();
+        if (attempt()) break;
+        arm();
         return;
     case Stage::AwaitingRead:
-        if (desktop_.nowMs() < deadline_) {
-            desktop_.wakeAfter(static_cast<uint32_t>(deadline_ - desktop_.nowMs()));
-            return;
-        }
-        stage_ = Stage::Ready;  // taking it off empties the clipboard: not a theft
-        desktop_.takeOffClipboard();
-        finish(NotTyped::NeverRead);
-        pump();
-        return;
+        if (now >= deadline_)
+            giveUp(NotTyped::NeverRead);
+        else if (slotLeft())
+            giveUp(NotTyped::WindowChanged);
+        if (stage_ == Stage::Held && slotLeft()) release();
+        break;
+    case Stage::Held:
+        if (slotLeft() || (answeredAt_ && now >= *answeredAt_ + AnswerGraceMs)) release();
+        break;
     }
+    pump();
+}
+
+// One timer serves every wait: the next thing due, whichever it is.
+void ScanDelivery::arm() {
+    const uint64_t now = desktop_.nowMs();
+    std::optional<uint64_t> due;
+    const auto by = [&](uint64_t at) { due = due ? std::min(*due, at) : at; };
+    switch (stage_) {
+    case Stage::Ready:
+        if (nextOffer_ == NextOffer::Due) by(now + OpenRetryMs);
+        break;
+    case Stage::Opening: by(now + OpenRetryMs); break;
+    case Stage::AwaitingRead:
+        by(deadline_);
+        by(now + SlotCheckMs);
+        break;
+    case Stage::Held:
+        by(now + SlotCheckMs);
+        if (answeredAt_) by(*answeredAt_ + AnswerGraceMs);
+        break;
+    }
+    if (!waiting_.empty()) by(waiting_.front().arrivedAt + ReadTimeoutMs);
+    desktop_.wakeAfter(due ? static_cast<uint32_t>(std::max<uint64_t>(*due, now + 1) - now) : 0);
 }

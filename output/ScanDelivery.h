@@ -4,6 +4,15 @@
 // target has read its paste; only then does the next scan replace the
 // clipboard.  A target that reads late therefore pastes each code once and
 // in order, and a scan that cannot land is reported instead of lost.
+//
+// The paste slot: from a scan's keys until its window has read the paste,
+// nothing else goes on the clipboard.  A paste given up unread leaves a
+// placeholder that renders nothing, since its Ctrl+V still waits in the
+// window's input and would paste whatever the clipboard then holds; the slot
+// stays taken until that placeholder is read, the window is gone, or another
+// window is in front.  Each scan belongs to the window in front when it came
+// and waits at most ReadTimeoutMs from then.
+//
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
 // own code behind it, and spends no time on the clipboard's contents.
@@ -24,7 +33,9 @@ enum class Placement { Placed, Busy, Failed };
 class DeliveryDesktop {
 public:
     virtual uint64_t nowMs() = 0;
-    virtual TargetVerdict checkTarget() = 0;
+    virtual Foreground foreground() = 0;
+    virtual bool windowExists(uintptr_t window) = 0;
+    virtual TargetVerdict checkTarget(const Foreground& front) = 0;
     // Offers the code by delayed rendering; Busy while another program holds
     // the clipboard open.  offerStands: the offer made by renewOffer has not
     // been read since, so if nothing else has touched the clipboard either,
@@ -34,6 +45,17 @@ public:
     virtual Placement renewOffer() = 0;
     // Takes an offer that was never read off the clipboard again.
     virtual void takeOffClipboard() = 0;
+    // The offer stays, but renders an empty text from now on.  False when
+    // the offer is no longer on the clipboard.
+    virtual bool leavePlaceholder() = 0;
+    // onTargetAnswered once the window's thread takes messages again.
+    virtual void askWhenAnswers(uintptr_t window, uint64_t serial) = 0;
+    // The process of the window that has the clipboard open to read it;
+    // none when it was opened without a window.
+    virtual std::optional<uint32_t> clipboardReader() = 0;
+    // The process of the window that has the keyboard focus in the thread of
+    // `front`: a frame may host a window of another process.  0 if none.
+    virtual uint32_t focusProcessOf(const Foreground& front) = 0;
     virtual HeldModifiers heldModifiers() = 0;
     virtual uint16_t scanCodeOf(uint8_t vk) = 0;
     // The code in UTF-16, converted with the ANSI code page.
@@ -64,6 +86,11 @@ public:
     static constexpr uint32_t ReadTimeoutMs = 10000;
     static constexpr uint32_t OpenTimeoutMs = 250;
     static constexpr uint32_t OpenRetryMs = 10;
+    // While the slot is taken: how often the window is looked for.
+    static constexpr uint32_t SlotCheckMs = 100;
+    // A window that answers again has taken the keys queued before the
+    // answer within this time.
+    static constexpr uint32_t AnswerGraceMs = 200;
 
     ScanDelivery(DeliveryDesktop& desktop, DeliveryOutcomes& outcomes) : desktop_(desktop), outcomes_(outcomes) {}
     ScanDelivery(const ScanDelivery&) = delete;
@@ -71,26 +98,41 @@ public:
 
     void deliver(ScanJob job) override;
     void refuse(ScanJob job, NotTyped why) override { outcomes_.notTyped(job, why); }
+    // Whether the program that asks for the offered text is the one whose
+    // paste it is: a clipboard manager's read is not answered.
+    bool readerCounts();
     // The target asked for the offered text: the paste has been read.
     void onPasteRead();
-    // Another program emptied the clipboard.
+    // The clipboard was emptied by anyone but the scan path itself.
     void onClipboardTaken();
+    void onTargetAnswered(uint64_t serial);
     void onTimer();
-    void onResume() { pump(); }
+    void onResume();
 
-    bool idle() const { return !current_ && waiting_.empty(); }
+    bool idle() const { return !current_ && waiting_.empty() && stage_ == Stage::Ready; }
     std::size_t waiting() const { return waiting_.size(); }
 
 private:
-    enum class Stage { Ready, Opening, AwaitingRead };
+    // Held: the slot's scan is settled, but its keys may still be waiting in
+    // its window's input.
+    enum class Stage { Ready, Opening, AwaitingRead, Held };
     // The offer the next scan finds: none of its own, one to be made once
     // the reader has closed the clipboard, or one made and not read since.
     enum class NextOffer { None, Due, Standing };
+    class Event;  // one entry from the desktop: the window in front, asked once
+
+    Foreground front();
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
+    bool placeAndPress();
     void typeCurrent();
+    void settle(std::optional<NotTyped> failure);
     void finish(std::optional<NotTyped> failure);
-    void settleAwaited(std::optional<NotTyped> failure);  // the scan whose read was awaited
+    void giveUp(NotTyped why);
+    void release();
+    bool slotLeft();
+    void expireWaiting();
+    void arm();
     void renewOffer();
 
     DeliveryDesktop& desktop_;
@@ -98,7 +140,12 @@ private:
     std::optional<ScanJob> current_;
     std::deque<ScanJob> waiting_;
     Stage stage_ = Stage::Ready;
-    uint64_t deadline_ = 0;
+    uint64_t deadline_ = 0;  // Opening: of the retries; AwaitingRead: of the read
+    Foreground slot_;        // AwaitingRead and Held: where the keys went
+    uint64_t slotSerial_ = 0;
+    bool placeholderStands_ = false;          // Held: a late read still tells
+    std::optional<uint64_t> answeredAt_;      // Held without the placeholder
+    std::optional<Foreground> front_;         // during one Event
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
 };

@@ -5,11 +5,21 @@
 
 #include "../base/Text.h"
 
+// The window in front and its process, as the system names them.
+struct Foreground {
+    uintptr_t window = 0;  // 0: no window is in front
+    uint32_t processId = 0;
+};
+
 struct ScanJob {
     Text code;                       // pasted (or typed) as it is
     std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
     bool typeIt = false;             // typed as characters instead of pasted
     uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
+    // Filled in by the desktop as the scan comes: the scan belongs to the
+    // window that was in front then, and waits at most so long from then.
+    Foreground target = {};
+    uint64_t arrivedAt = 0;
 };
 
 // Why a scan was not typed.
@@ -25,6 +35,7 @@ enum class NotTyped {
     Empty,           // nothing came before the first zero byte: there is no code
     TooLong,         // no barcode is that long
     NoMemory,        // the scan could not be held
+    WindowChanged,   // another window came to the front before the scan was typed
 };
 
 class ScanOutput {

@@ -1,7 +1,6 @@
 #include "TargetCheck.h"
 
-TargetVerdict TargetCheck::check() {
-    const Foreground front = queries_.foreground();
+TargetVerdict TargetCheck::check(const Foreground& front) {
     if (!front.window) return TargetVerdict::NoTarget;
     if (front.processId == queries_.ownProcessId()) return TargetVerdict::OwnWindow;
     // A window handle can be reused by another process: the cache is keyed

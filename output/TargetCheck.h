@@ -3,20 +3,17 @@
 // synthesised input to a process of higher integrity (UIPI) without a word,
 // and input into the program's own windows would edit its settings or
 // answer its close question.  Free of the platform: the queries are an
-// interface, and the answer is cached per foreground window.
+// interface, and the answer is cached per foreground window, which the
+// caller names: it has asked for it already.
 #include <cstdint>
 #include <optional>
 
-enum class TargetVerdict { Typeable, NoTarget, OwnWindow, Elevated };
+#include "ScanOutput.h"
 
-struct Foreground {
-    uintptr_t window = 0;  // 0: no window is in front
-    uint32_t processId = 0;
-};
+enum class TargetVerdict { Typeable, NoTarget, OwnWindow, Elevated };
 
 class ProcessQueries {
 public:
-    virtual Foreground foreground() = 0;
     virtual uint32_t ownProcessId() = 0;
     // The integrity level (the label's RID); none when it cannot be told.
     virtual std::optional<uint32_t> integrityLevel(uint32_t processId) = 0;
@@ -28,7 +25,7 @@ protected:
 class TargetCheck {
 public:
     explicit TargetCheck(ProcessQueries& queries) : queries_(queries) {}
-    TargetVerdict check();
+    TargetVerdict check(const Foreground& front);
 
 private:
     TargetVerdict integrityVerdict(uint32_t processId);

@@ -195,6 +195,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
+    case DesktopTyping::AnsweredMessage: typing_->onTargetAnswered(static_cast<uint64_t>(wParam)); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
         return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,6 @@ public:
     std::map<uint32_t, std::optional<uint32_t>> levels{{7, 0x2000}, {42, 0x2000}};
     int integrityQueries = 0;
 
-    Foreground foreground() override { return front; }
     uint32_t ownProcessId() override { return 7; }
     std::optional<uint32_t> integrityLevel(uint32_t processId) override {
         ++integrityQueries;
@@ -124,24 +124,22 @@ TEST(TargetCheck, DecidesByForegroundProcessAndIntegrity) {
         processes.front = c.front;
         processes.levels = {{7, c.own}, {42, c.target}};
         TargetCheck check(processes);
-        EXPECT_EQ(check.check(), c.verdict) << c.name;
+        EXPECT_EQ(check.check(c.front), c.verdict) << c.name;
     }
 }
 
 TEST(TargetCheck, AsksOncePerForegroundWindowAndProcess) {
     FakeProcesses processes;
     TargetCheck check(processes);
-    check.check();
+    check.check(processes.front);
     const int first = processes.integrityQueries;
     EXPECT_EQ(first, 2);  // own level, target level
-    check.check();
+    check.check(processes.front);
     EXPECT_EQ(processes.integrityQueries, first) << "same window: cached";
-    processes.front = {0x200, 42};
-    check.check();
+    check.check({0x200, 42});
     EXPECT_EQ(processes.integrityQueries, first + 1) << "another window";
-    processes.front = {0x200, 43};  // the handle reused by another process
     processes.levels[43] = 0x3000;
-    EXPECT_EQ(check.check(), TargetVerdict::Elevated);
+    EXPECT_EQ(check.check({0x200, 43}), TargetVerdict::Elevated) << "the handle reused by another process";
     EXPECT_EQ(processes.integrityQueries, first + 2);
 }
 
@@ -158,14 +156,26 @@ public:
     int renewed = 0;
     bool standing = false;       // the renewed offer is on the clipboard, untouched since
     bool ownsClipboard = true;   // no other program has put anything there since
+    Text offered;                // what a read of the offer renders
     int takenOff = 0;
     std::vector<std::string> outcomes;
     std::optional<uint64_t> wakeAt;
     bool resumeQueued = false;
     ScanDelivery delivery{*this, *this};
 
+    // The desk: the window in front, the windows that exist, and who opens
+    // the clipboard to read it.
+    Foreground front{0x100, 42};
+    std::set<uintptr_t> windows{0x100, 0x200};
+    std::optional<uint32_t> reader = 42;
+    uint32_t focusProcess = 0;
+    std::vector<std::pair<uintptr_t, uint64_t>> asked;  // askWhenAnswers
+    bool placeholder = false;                           // the offer renders nothing now
+
     uint64_t nowMs() override { return now; }
-    TargetVerdict checkTarget() override { return verdict; }
+    Foreground foreground() override { return front; }
+    bool windowExists(uintptr_t window) override { return windows.count(window) != 0; }
+    TargetVerdict checkTarget(const Foreground&) override { return verdict; }
     Placement placeOnClipboard(const Text& code, bool offerStands) override {
         if (now < busyUntil) return Placement::Busy;
         if (refuseData) return Placement::Failed;
@@ -174,7 +184,10 @@ public:
         } else {
             placed.push_back(code);
             standing = false;
+            ownsClipboard = true;
         }
+        offered = code;
+        placeholder = false;
         return Placement::Placed;
     }
     Placement renewOffer() override {
@@ -185,6 +198,14 @@ public:
         return Placement::Placed;
     }
     void takeOffClipboard() override { ++takenOff; }
+    bool leavePlaceholder() override {
+        if (!ownsClipboard) return false;
+        placeholder = true;
+        return true;
+    }
+    void askWhenAnswers(uintptr_t window, uint64_t serial) override { asked.emplace_back(window, serial); }
+    std::optional<uint32_t> clipboardReader() override { return reader; }
+    uint32_t focusProcessOf(const Foreground&) override { return focusProcess; }
     HeldModifiers heldModifiers() override { return 0; }
     uint16_t scanCodeOf(uint8_t key) override { return key; }
     std::u16string utf16Of(const Text& code) override { return std::u16string(code.begin(), code.end()); }
@@ -200,8 +221,9 @@ public:
     void typed(const ScanJob& job) override { outcomes.push_back("typed " + job.code); }
     void notTyped(const ScanJob& job, NotTyped why) override {
         const Text& code = job.code;
-        static const char* const reasons[] = {"no target", "elevated", "busy", "refused data", "input refused",
-                                              "never read", "taken", "queue full", "empty", "too long", "no memory"};
+        static const char* const reasons[] = {"no target", "elevated", "busy",      "refused data",
+                                              "input refused", "never read", "taken", "queue full",
+                                              "empty",     "too long", "no memory", "window changed"};
         outcomes.push_back("not typed " + code + ": " + reasons[static_cast<int>(why)]);
     }
 
@@ -223,10 +245,22 @@ public:
         }
         now = until;
     }
-    // The target pastes: it reads the offer.
-    void read() {
+    // The target pastes: it reads the offer, if the offer answers it.
+    // What it got: the code placed last, or nothing.
+    std::optional<Text> read() {
+        if (!delivery.readerCounts()) return std::nullopt;
+        const Text got = placeholder ? Text() : offered;
+        placeholder = false;
         delivery.onPasteRead();
         advance(0);
+        return got;
+    }
+    // Another program, or the history, puts a copy on the clipboard.
+    void copyElsewhere() {
+        ownsClipboard = false;
+        standing = false;
+        placeholder = false;
+        delivery.onClipboardTaken();
     }
 };
 
@@ -365,18 +399,166 @@ TEST(ScanDelivery, ScansForASlowTargetWaitAndGoInOrderOnceEach) {
     EXPECT_EQ(desktop.outcomes, (Outcomes{"typed Z", "typed A", "typed B"}));
 }
 
-TEST(ScanDelivery, APasteNeverReadIsTakenBackAfterTenSecondsAndTheNextGoesOn) {
+// A window that freezes on its Enter: the next scan's keys wait in its
+// input, and it reads their paste only when it wakes, after the give-up.
+TEST(ScanDelivery, APasteNeverReadLeavesAPlaceholderAndTheSlotUntilItIsRead) {
     FakeDesktop desktop;
-    desktop.deliver("LOST");
-    desktop.deliver("NEXT");
-    desktop.advance(ScanDelivery::ReadTimeoutMs - 1);
-    EXPECT_TRUE(desktop.outcomes.empty());
-    desktop.advance(1);
-    EXPECT_EQ(desktop.takenOff, 1);
-    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed LOST: never read"});
-    EXPECT_EQ(desktop.placed, (std::vector<Text>{"LOST", "NEXT"}));
+    desktop.deliver("A");
+    EXPECT_EQ(desktop.read(), "A");
+    desktop.advance(500);
+    desktop.deliver("B");
+    desktop.advance(ScanDelivery::ReadTimeoutMs);
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "not typed B: never read"}));
+    EXPECT_EQ(desktop.takenOff, 0) << "given up, but left on the clipboard";
+    EXPECT_TRUE(desktop.placeholder);
+    desktop.deliver("C");
+    desktop.advance(1500);
+    EXPECT_EQ(desktop.sent.size(), 2u) << "C waits while B's keys may still paste";
+    EXPECT_EQ(desktop.read(), "") << "the window wakes: B's late paste pastes nothing";
+    EXPECT_EQ(desktop.sent.size(), 3u) << "and C goes out at once";
+    EXPECT_EQ(desktop.read(), "C");
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "not typed B: never read", "typed C"}));
+}
+
+// While the slot is taken, each scan waits at most its own ten seconds, and
+// the slot is free once the window is gone or the user has moved on.
+TEST(ScanDelivery, ATakenSlotIsFreedByTheWindowGoingOrAnotherInFront) {
+    struct Case {
+        const char* name;
+        void (*event)(FakeDesktop&);
+        const char* b;  // the outcome of the scan that waited
+        const char* c;  // of the next one, for the window in front then
+    };
+    const Case cases[] = {
+        {"nothing happens", [](FakeDesktop&) {}, "not typed B: never read", "not typed C: never read"},
+        {"the window is destroyed",
+         [](FakeDesktop& d) {
+             d.windows.erase(0x100);
+             d.front = {};
+             d.verdict = TargetVerdict::NoTarget;
+         },
+         "not typed B: window changed", "not typed C: no target"},
+        {"another window comes to the front",
+         [](FakeDesktop& d) {
+             d.front = {0x200, 43};
+             d.reader = 43;
+         },
+         "not typed B: window changed", "typed C"},
+        {"a clipboard manager reads the placeholder",
+         [](FakeDesktop& d) {
+             d.reader = 99;
+             d.read();
+             d.reader = 100;  // the placeholder is read by the window at last, but later
+         },
+         "not typed B: never read", "not typed C: never read"},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.deliver("A");
+        desktop.advance(ScanDelivery::ReadTimeoutMs + 2000);
+        desktop.deliver("B");  // while A's window is in front
+        desktop.advance(3000);
+        c.event(desktop);
+        // Each waits at most its own ten seconds from its arrival.
+        desktop.advance(ScanDelivery::ReadTimeoutMs - 3000);
+        EXPECT_EQ(desktop.outcomes.size(), 2u) << c.name;
+        EXPECT_EQ(desktop.outcomes.back(), c.b) << c.name;
+        desktop.deliver("C");
+        desktop.read();
+        desktop.advance(ScanDelivery::ReadTimeoutMs);
+        EXPECT_EQ(desktop.outcomes.back(), c.c) << c.name;
+        EXPECT_EQ(desktop.outcomes.front(), "not typed A: never read") << c.name;
+    }
+}
+
+TEST(ScanDelivery, OnlyTheTargetsOwnReadCountsAsItsPaste) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> reader;
+        uint32_t focusProcess;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"the window's own process", 42, 0, true},
+        {"opened without a window", std::nullopt, 0, true},
+        {"a clipboard manager", 99, 0, false},
+        {"the process of the focus in a hosted frame", 77, 77, true},
+        {"another process than the focus's", 99, 77, false},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.deliver("A");
+        desktop.deliver("B");
+        desktop.reader = c.reader;
+        desktop.focusProcess = c.focusProcess;
+        EXPECT_EQ(desktop.read().has_value(), c.counts) << c.name;
+        EXPECT_EQ(desktop.outcomes.size(), c.counts ? 1u : 0u) << c.name;
+        EXPECT_EQ(desktop.placed.size(), c.counts ? 2u : 1u) << c.name << ": B waits for the target's own read";
+        desktop.reader = 42;
+        desktop.read();
+        EXPECT_EQ(desktop.outcomes.front(), "typed A") << c.name;
+    }
+}
+
+// Between scans the last code is there for the user's own Ctrl+V, which
+// goes into the window in front; a program behind it reads nothing.
+TEST(ScanDelivery, BetweenScansOnlyTheWindowInFrontReadsTheLastCode) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
     desktop.read();
-    EXPECT_EQ(desktop.outcomes.back(), "typed NEXT");
+    desktop.advance(ScanDelivery::OpenRetryMs);
+    desktop.reader = 99;
+    EXPECT_FALSE(desktop.delivery.readerCounts());
+    desktop.front = {0x300, 99};
+    EXPECT_TRUE(desktop.delivery.readerCounts());
+}
+
+TEST(ScanDelivery, AScanForAWindowNoLongerInFrontIsNotTyped) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
+    desktop.advance(300);
+    desktop.deliver("B");
+    desktop.advance(300);
+    desktop.deliver("C");
+    desktop.front = {0x200, 43};  // the user switches to a chat window
+    desktop.advance(ScanDelivery::SlotCheckMs);
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"not typed A: window changed", "not typed B: window changed",
+                                          "not typed C: window changed"}));
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"}) << "nothing goes to the chat window";
+    desktop.deliver("D");  // scanned while the chat window is in front: it is D's
+    desktop.reader = 43;
+    EXPECT_EQ(desktop.read(), "D");
+    EXPECT_EQ(desktop.outcomes.back(), "typed D");
+}
+
+// The user copies while a paste is pending: the copy stays, and the scan
+// is not typed; its keys may still paste the copy, so the slot stays taken
+// until the window answers again.
+TEST(ScanDelivery, TheUsersCopyDuringAPendingPasteStaysAndTheScanIsNotTyped) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
+    desktop.deliver("B");
+    desktop.copyElsewhere();
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed A: taken"});
+    EXPECT_FALSE(desktop.placeholder);
+    EXPECT_EQ(desktop.takenOff, 0) << "the copy is not wiped";
+    ASSERT_EQ(desktop.asked.size(), 1u);
+    desktop.advance(5000);
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"}) << "B waits while A's keys may still paste";
+    desktop.delivery.onTargetAnswered(desktop.asked[0].second);
+    desktop.advance(ScanDelivery::AnswerGraceMs - 1);
+    EXPECT_EQ(desktop.placed.size(), 1u);
+    desktop.advance(1);
+    EXPECT_EQ(desktop.placed, (std::vector<Text>{"A", "B"}));
+    EXPECT_EQ(desktop.read(), "B");
+    // After the give-up the copy is left alone too.
+    desktop.deliver("C");
+    desktop.advance(ScanDelivery::ReadTimeoutMs / 2);
+    desktop.copyElsewhere();
+    desktop.advance(ScanDelivery::ReadTimeoutMs);
+    EXPECT_EQ(desktop.outcomes.back(), "not typed C: taken");
+    EXPECT_FALSE(desktop.placeholder);
+    EXPECT_EQ(desktop.takenOff, 0);
 }
 
 TEST(ScanDelivery, AClipboardHeldBrieflyIsRetriedAndOneHeldTooLongGivesUp) {
@@ -435,19 +617,6 @@ TEST(ScanDelivery, ScansThatCannotLandAreReportedWithTheirReason) {
         EXPECT_EQ(desktop.takenOff, c.takenOff) << c.name;
         EXPECT_TRUE(desktop.delivery.idle()) << c.name;
     }
-}
-
-TEST(ScanDelivery, AClipboardTakenByAnotherProgramBeforeThePasteIsNotTyped) {
-    FakeDesktop desktop;
-    desktop.deliver("ONE");
-    desktop.deliver("TWO");
-    desktop.delivery.onClipboardTaken();
-    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed ONE: taken"});
-    desktop.advance(0);
-    EXPECT_EQ(desktop.placed, (std::vector<Text>{"ONE", "TWO"}));
-    desktop.delivery.onClipboardTaken();  // after TWO's read: nothing to take
-    desktop.read();
-    EXPECT_EQ(desktop.outcomes.back(), "not typed TWO: taken");
 }
 
 TEST(ScanDelivery, AtMostAHundredScansWait) {
