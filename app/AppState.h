@@ -8,8 +8,6 @@
 // The program's one state record; the entry point owns the only instance.
 struct AppState {
     SuppressionWindows suppression;  // one window per sending address
-    Text lastText;             // text of the last handled arrival
-    TextArray lastPieces;      // lastText split on the separator
-    TextArray localAddresses;  // the host's IPv4 addresses, found at start-up
+    TextArray localAddresses;        // the host's IPv4 addresses, found at start-up
     ScanOptions options;       // read at start-up
 };

@@ -15,11 +15,11 @@ int64_t ArrivalGathering::dueAt(const Open& open) const {
     return std::min(open.lastAt + QuietMs, open.startedAt + LongestMs);
 }
 
-std::vector<ArrivalGathering::Open>::iterator ArrivalGathering::find(const Text& client) {
+std::vector<ArrivalGathering::Open>::iterator ArrivalGathering::find(const Peer& client) {
     return std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.arrival.client == client; });
 }
 
-bool ArrivalGathering::take(const Text& client, std::string_view bytes, int64_t now) {
+bool ArrivalGathering::take(const Peer& client, std::string_view bytes, int64_t now) {
     const auto found = find(client);
     if (found != open_.end()) {
         keep(found->arrival.bytes, bytes);
@@ -46,7 +46,7 @@ std::vector<ArrivalGathering::Arrival> ArrivalGathering::due(int64_t now) {
     return done;
 }
 
-std::optional<ArrivalGathering::Arrival> ArrivalGathering::finish(const Text& client) {
+std::optional<ArrivalGathering::Arrival> ArrivalGathering::finish(const Peer& client) {
     const auto found = find(client);
     if (found == open_.end()) return std::nullopt;
     Arrival arrival = std::move(found->arrival);

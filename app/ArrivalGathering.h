@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../base/Text.h"
+#include "../net/AddressText.h"
 #include "ScanLimits.h"
 #include "ScanRules.h"
 
@@ -24,17 +25,17 @@ public:
     static constexpr std::size_t KeptBytes = MaxCodeBytes + ScanSplitter.size();
 
     struct Arrival {
-        Text client;   // the ClientAddress of the connection
+        Peer client;   // the connection
         Text bytes;    // at most KeptBytes
     };
 
     // The bytes a connection sent at now.  True when they went into a
     // gathering, so there is nothing to handle yet.
-    bool take(const Text& client, std::string_view bytes, int64_t now);
+    bool take(const Peer& client, std::string_view bytes, int64_t now);
     // The gatherings that are complete by now, in the order they started.
     std::vector<Arrival> due(int64_t now);
     // The connection is gone: its gathering, if any, is complete.
-    std::optional<Arrival> finish(const Text& client);
+    std::optional<Arrival> finish(const Peer& client);
     // How long until the next gathering is due; 0 when none is open.
     int32_t nextDueIn(int64_t now) const;
     bool idle() const { return open_.empty(); }
@@ -45,6 +46,6 @@ private:
         int64_t startedAt, lastAt;
     };
     int64_t dueAt(const Open& open) const;
-    std::vector<Open>::iterator find(const Text& client);
+    std::vector<Open>::iterator find(const Peer& client);
     std::vector<Open> open_;  // in the order they started
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "../net/AddressText.h"
 #include "../output/KeySequence.h"
 #include "ScanLimits.h"
 #include "ScanRules.h"
@@ -23,32 +22,33 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
 
 // An admitted arrival is listed, and typed or refused.  Of a code too long
 // for a barcode, kept is the start that is listed.
-void passOn(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output, std::string_view text,
-            std::string_view kept, bool tooLong, const Text& clientAddress) {
-    ScanJob job{Text(kept), {}, state.options.typeScans, record.recordArrival(clientAddress, kept, false)};
-    // An empty text gives no piece: such an arrival opens the window, but
-    // nothing is typed or listed.
-    if (text.empty()) {
-        state.lastText.clear();
-        state.lastPieces.clear();
-        output.refuse(std::move(job), NotTyped::Empty);
-        return;
+void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+            std::string_view text, std::string_view kept, bool tooLong, const Peer& client) {
+    const uint64_t ticket = record.recordArrival(client, kept, false);
+    try {
+        ScanJob job{Text(kept), {}, state.options.typeScans, ticket};
+        // An empty text gives no piece: such an arrival opens the window, but
+        // nothing is typed or listed.
+        if (text.empty()) {
+            output.refuse(std::move(job), NotTyped::Empty);
+            return;
+        }
+        controls.addHistory(job.code, job.ticket);
+        if (tooLong) {
+            output.refuse(std::move(job), NotTyped::TooLong);
+            return;
+        }
+        job.keysAfter = keysAfterPaste(controls);
+        output.deliver(std::move(job));
+    } catch (const std::exception&) {
+        output.refuse({.code = {}, .keysAfter = {}, .typeIt = false, .ticket = ticket}, NotTyped::NoMemory);
     }
-    state.lastText = tooLong ? job.code : Text(text);
-    state.lastPieces = {job.code};
-    controls.addHistory(job.code, job.ticket);
-    if (tooLong) {
-        output.refuse(std::move(job), NotTyped::TooLong);
-        return;
-    }
-    job.keysAfter = keysAfterPaste(controls);
-    output.deliver(std::move(job));
 }
 
 }  // namespace
 
 void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
-                   std::string_view bytes, const Text& clientAddress) {
+                   std::string_view bytes, const Peer& client) {
     // The code as it would be typed, for dropped arrivals too: the record
     // names every arrival by it.  Of a code too long for a barcode only the
     // start is kept, anywhere.
@@ -58,24 +58,9 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
     const Text shortened = tooLong ? listedStart(code) : Text();
     const std::string_view kept = tooLong ? std::string_view(shortened) : code;
 
-    const int64_t now = controls.nowMs();
-    // A window past its time is closed here as well as at the tick: a busy
-    // message queue holds timer messages back.
-    state.suppression.closeDue(now);
-    const bool noWindowOpen = state.suppression.idle();
-    if (!state.suppression.admit(peerOf(clientAddress), now)) {
-        record.recordArrival(clientAddress, kept, true);
+    if (!state.suppression.admit(client.ip, controls.nowMs())) {
+        record.recordArrival(client, kept, true);
         return;
     }
-    passOn(state, controls, record, output, text, kept, tooLong, clientAddress);
-    // The timer runs while any window is open; it is only started here when
-    // it was idle, so that the windows already open keep their phase.  The
-    // keys go first: the tick is not due for a while.
-    if (noWindowOpen) controls.setTimerPeriod(SuppressionWindows::PeriodMs);
-}
-
-void handleTick(AppState& state, ScanControls& controls) {
-    const int64_t now = controls.nowMs();
-    state.suppression.closeDue(now + TickSlackMs);
-    controls.setTimerPeriod(state.suppression.nextCloseIn(now));
+    passOn(state, controls, record, output, text, kept, tooLong, client);
 }

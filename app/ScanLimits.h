@@ -3,6 +3,7 @@
 // the network can send without end; none of it may grow the program without
 // bound.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "../base/Text.h"
@@ -12,6 +13,11 @@
 inline constexpr std::size_t MaxCodeBytes = 8192;
 inline constexpr std::size_t ListedStartBytes = 64;
 inline constexpr std::string_view CutMark = "…";
+
+// The most Enter or Tab presses that one scan makes.  The repeat count comes
+// from a hand-edited file or from the box itself, and a count in the millions
+// would hold the window thread for hours; no form needs more than this.
+inline constexpr int32_t MaxPressesPerScan = 1000;
 
 // The history keeps the newest entries.
 inline constexpr std::size_t MaxHistoryEntries = 10000;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "../base/Text.h"
+#include "../net/AddressText.h"
 #include "../output/ScanOutput.h"
 
 class ScanControls {
@@ -16,8 +17,7 @@ public:
     // 列表框1: the entry of the arrival with this ticket, shown once the
     // scan's outcome is known.
     virtual void addHistory(const Text& code, uint64_t ticket) = 0;
-    virtual void setTimerPeriod(int32_t milliseconds) = 0;  // 时钟1
-    virtual int64_t nowMs() = 0;                            // the clock 时钟1 runs by
+    virtual int64_t nowMs() = 0;  // the clock the suppression windows run by
 protected:
     ~ScanControls() = default;
 };
@@ -28,7 +28,7 @@ protected:
 // one carries the ticket to its history entry and to the desktop.
 class ScanRecord {
 public:
-    virtual uint64_t recordArrival(const Text& clientAddress, std::string_view code, bool dropped) = 0;
+    virtual uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) = 0;
 
 protected:
     ~ScanRecord() = default;

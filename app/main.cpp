@@ -11,13 +11,13 @@
 
 namespace {
 
-// Windows Sockets for the whole process, for the address list; each listener
-// makes its own call besides.
+// Windows Sockets for the whole process: the listeners and the address list.
+// Should it fail, the listeners cannot open their ports and say so.
 class ProcessSockets {
 public:
     ProcessSockets() {
         WSADATA data;
-        WSAStartup(MAKEWORD(1, 0), &data);  // the result is not examined
+        WSAStartup(MAKEWORD(2, 2), &data);
     }
     ~ProcessSockets() { WSACleanup(); }
     ProcessSockets(const ProcessSockets&) = delete;

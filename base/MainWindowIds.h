@@ -8,7 +8,6 @@
 namespace MainWindowIds {
 
 enum Timer : UINT_PTR {
-    SuppressionTimer = 1,  // 时钟1
     DeliveryTimer = 2,     // the scan path's waits (DesktopTyping)
     GatheringTimer = 3,    // long codes gathered from their pieces
     ListenRetryTimer = 4,  // a port that could not be taken

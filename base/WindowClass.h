@@ -19,6 +19,18 @@ T* windowOwner(HWND window) {
     return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+// Runs a handler of a message from Windows.  Nothing may unwind into the
+// system, which would end the program: a handler that fails (too little
+// memory) does no more, and the message is answered with `failed`.
+template <typename Handler>
+LRESULT guarded(Handler&& handler, LRESULT failed = 0) noexcept {
+    try {
+        return handler();
+    } catch (...) {
+        return failed;
+    }
+}
+
 // Unties a window that is being destroyed from its object.
 inline void detachWindow(HWND window) { SetWindowLongPtrA(window, GWLP_USERDATA, 0); }
 

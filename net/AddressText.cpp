@@ -8,12 +8,10 @@ Text ipv4Text(const unsigned char (&address)[4]) {
            std::to_string(address[2]) + '.' + std::to_string(address[3]);
 }
 
-Text clientAddressText(const Text& ipText, uint16_t port) {
-    return ipText + ':' + std::to_string(port);
-}
-
-std::string_view peerOf(std::string_view clientAddress) {
-    return clientAddress.substr(0, clientAddress.rfind(':'));
+Text clientAddressText(const Peer& peer) {
+    const unsigned char ip[4] = {static_cast<unsigned char>(peer.ip >> 24), static_cast<unsigned char>(peer.ip >> 16),
+                                 static_cast<unsigned char>(peer.ip >> 8), static_cast<unsigned char>(peer.ip)};
+    return ipv4Text(ip) + ':' + std::to_string(peer.port);
 }
 
 TextArray addressesFromHostList(const char* const* list) {

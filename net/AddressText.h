@@ -11,11 +11,16 @@ inline constexpr std::size_t MaxLocalAddresses = 10;
 // Dotted decimal of an IPv4 address given in network byte order, as inet_ntoa spells it.
 Text ipv4Text(const unsigned char (&address)[4]);
 
-// ClientAddress: "%s:%d" of the peer's address text and its port.
-Text clientAddressText(const Text& ipText, uint16_t port);
+// A connected peer, as the listener knows it: formatted only where it is
+// shown or logged.
+struct Peer {
+    uint32_t ip = 0;  // IPv4, in host byte order
+    uint16_t port = 0;
+    bool operator==(const Peer&) const = default;
+};
 
-// The peer's address of a ClientAddress, without its port.
-std::string_view peerOf(std::string_view clientAddress);
+// ClientAddress: "%s:%d" of the peer's dotted address and its port.
+Text clientAddressText(const Peer& peer);
 
 // Walks a null-terminated list of 4-byte addresses (a host entry's
 // h_addr_list), keeping at most MaxLocalAddresses texts in list order.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include <mstcpip.h>
 
@@ -34,8 +33,6 @@ void turnOnKeepAlive(SOCKET socket) {
 }  // namespace
 
 TcpListener::TcpListener(int32_t port) : port_(port) {
-    WSADATA data;
-    socketsReady_ = WSAStartup(MAKEWORD(1, 1), &data) == 0;
     registerWindowClass(NotificationClass);
     // WS_POPUP: a window of style 0 is given a caption, whose metrics Windows
     // works out at creation for nothing (about 1 ms each under Wine).
@@ -49,11 +46,10 @@ TcpListener::~TcpListener() {
     for (ClientEntry& client : clients_) closeSocket(client.socket);  // no onClientLeft
     clients_.clear();
     if (listening()) closeSocket(listenSocket_);
-    if (socketsReady_) WSACleanup();
 }
 
 bool TcpListener::startListening() {
-    if (!socketsReady_ || !window_) return false;
+    if (!window_) return false;
     if (listening()) closeSocket(listenSocket_);
     listenSocket_.reset(socket(AF_INET, SOCK_STREAM, 0));
     if (!listening()) return false;
@@ -81,22 +77,20 @@ LRESULT CALLBACK TcpListener::notificationProc(HWND window, UINT message, WPARAM
     auto* self = windowOwner<TcpListener>(window);
     if (!self || !self->listening() || (message != AcceptMessage && message != ClientMessage))
         return DefWindowProcA(window, message, wParam, lParam);
-    // Nothing may unwind into the message loop; what failed to allocate is
-    // this one notification's work.
-    try {
+    // What failed to allocate is this one notification's work.
+    return guarded([&] {
         if (message == AcceptMessage)
             self->onAcceptReady();
         else
             self->onClientReady(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam));
-    } catch (...) {
-    }
-    return 0;
+        return LRESULT(0);
+    });
 }
 
 void TcpListener::onAcceptReady() {
-    char peer[80] = {};
-    int peerLength = sizeof peer;
-    SocketHandle client(accept(listenSocket_.get(), reinterpret_cast<sockaddr*>(peer), &peerLength));
+    char accepted[80] = {};
+    int acceptedLength = sizeof accepted;
+    SocketHandle client(accept(listenSocket_.get(), reinterpret_cast<sockaddr*>(accepted), &acceptedLength));
     if (!client) return;
     sockaddr_in address = {};
     int addressLength = sizeof address;
@@ -105,25 +99,22 @@ void TcpListener::onAcceptReady() {
         closeSocket(client);  // no entry, no event
         return;
     }
-    const u_long peerIp = address.sin_addr.s_addr;
-    unsigned char ip[4];
-    std::memcpy(ip, &address.sin_addr, sizeof ip);
-    Text clientAddress = clientAddressText(ipv4Text(ip), ntohs(address.sin_port));
-    if (admission_ && !admission_(ntohl(peerIp))) {
+    const Peer peer{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+    if (admission_ && !admission_(peer.ip)) {
         closeSocket(client);  // nothing read, no entry
-        if (handlers_.onClientRefused) handlers_.onClientRefused(clientAddress);
+        if (handlers_.onClientRefused) handlers_.onClientRefused(peer);
         return;
     }
     const auto held = std::count_if(clients_.begin(), clients_.end(),
-                                    [peerIp](const ClientEntry& c) { return c.peer == peerIp; });
+                                    [&peer](const ClientEntry& c) { return c.peer.ip == peer.ip; });
     if (static_cast<std::size_t>(held) >= MaxClientsPerAddress ||
         WSAAsyncSelect(client.get(), window_.get(), ClientMessage, FD_READ | FD_CLOSE) != 0) {
         closeSocket(client);  // no entry, no event
         return;
     }
     turnOnKeepAlive(client.get());
-    clients_.push_back({std::move(client), clientAddress, peerIp});
-    if (handlers_.onClientEntered) handlers_.onClientEntered(clientAddress);
+    clients_.push_back({std::move(client), peer});
+    if (handlers_.onClientEntered) handlers_.onClientEntered(peer);
 }
 
 std::vector<TcpListener::ClientEntry>::iterator TcpListener::findClient(SOCKET socket) {
@@ -171,8 +162,8 @@ void TcpListener::onClientData(SOCKET socket) {
     if (got == 0) return;
     auto client = findClient(socket);
     if (client != clients_.end() && handlers_.onDataArrived) {
-        const Text address = client->address;
-        handlers_.onDataArrived(std::string_view(buffer_.data(), got), address);
+        const Peer peer = client->peer;
+        handlers_.onDataArrived(std::string_view(buffer_.data(), got), peer);
     }
     buffer_.settle(got);
 }
@@ -185,14 +176,14 @@ void TcpListener::onClientClosed(SOCKET socket) {
     while (const std::size_t got = readPending(socket, total)) total += got;
     auto client = findClient(socket);
     if (total > 0 && client != clients_.end() && handlers_.onDataArrived) {
-        const Text address = client->address;
-        handlers_.onDataArrived(std::string_view(buffer_.data(), total), address);
+        const Peer peer = client->peer;
+        handlers_.onDataArrived(std::string_view(buffer_.data(), total), peer);
         client = findClient(socket);
     }
     buffer_.settle(total);
     if (client == clients_.end()) return;
     ClientEntry leaving = std::move(*client);
     clients_.erase(client);
-    if (handlers_.onClientLeft) handlers_.onClientLeft(leaving.address);
+    if (handlers_.onClientLeft) handlers_.onClientLeft(leaving.peer);
     closeSocket(leaving.socket);
 }

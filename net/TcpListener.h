@@ -14,17 +14,18 @@
 
 #include "../base/Text.h"
 #include "../base/WinHandles.h"
+#include "AddressText.h"
 #include "ReadBuffer.h"
 
 class TcpListener {
 public:
     struct Handlers {
-        std::function<void(const Text& clientAddress)> onClientEntered;
+        std::function<void(const Peer& client)> onClientEntered;
         // The bytes belong to the listener and are valid only during the call.
-        std::function<void(std::string_view bytes, const Text& clientAddress)> onDataArrived;
-        std::function<void(const Text& clientAddress)> onClientLeft;
+        std::function<void(std::string_view bytes, const Peer& client)> onDataArrived;
+        std::function<void(const Peer& client)> onClientLeft;
         // A connection that the admission turned away, closed at acceptance.
-        std::function<void(const Text& clientAddress)> onClientRefused;
+        std::function<void(const Peer& client)> onClientRefused;
     };
     // Whether a peer (IPv4 address in host byte order) may connect.
     using Admission = std::function<bool(uint32_t peer)>;
@@ -49,8 +50,7 @@ public:
 private:
     struct ClientEntry {
         SocketHandle socket;
-        Text address;
-        u_long peer;  // the IPv4 address, in network order
+        Peer peer;
     };
 
     static LRESULT CALLBACK notificationProc(HWND, UINT, WPARAM, LPARAM);
@@ -64,7 +64,6 @@ private:
     std::size_t readPending(SOCKET socket, std::size_t offset);
     std::size_t receive(SOCKET socket, std::size_t offset, std::size_t size);
 
-    bool socketsReady_ = false;
     int32_t port_;
     SocketHandle listenSocket_;
     std::vector<ClientEntry> clients_;

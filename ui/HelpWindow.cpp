@@ -151,7 +151,7 @@ LRESULT HelpWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK HelpWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<HelpWindow>(window);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+    return guarded([&] { return self->handle(message, wParam, lParam); });
 }
 
 BOOL CALLBACK findOpenHelp(HWND window, LPARAM found) {

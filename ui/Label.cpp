@@ -71,20 +71,25 @@ void Label::paint(HDC dc) const {
 LRESULT CALLBACK Label::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<Label>(window);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    return guarded([&] { return self->handle(message, wParam, lParam); });
+}
+
+LRESULT Label::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = window_;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         const HDC dc = BeginPaint(window, &ps);
-        self->paint(dc);
+        paint(dc);
         EndPaint(window, &ps);
         return 0;
     }
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
     case WM_LBUTTONDOWN:
-        if (self->onLeftButtonDown_) self->onLeftButtonDown_();
+        if (onLeftButtonDown_) onLeftButtonDown_();
         return 0;
     case WM_MOUSEMOVE:
-        if (self->onMouseMove_) self->onMouseMove_();
+        if (onMouseMove_) onMouseMove_();
         return 0;
     case WM_NCDESTROY: detachWindow(window); break;
     }

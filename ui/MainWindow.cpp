@@ -117,11 +117,13 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
 // Every event that has a handler, in one place.  服务器2 only drains: only
 // the connections it turns away are shown.
 void MainWindow::bindHandlers() {
-    const auto refused = [this](const Text& address) { showClientText(Text(RefusedClientPrefix) + address); };
+    const auto refused = [this](const Peer& client) {
+        showClientText(Text(RefusedClientPrefix) + clientAddressText(client));
+    };
     服务器1->bind({
-        .onClientEntered = [this](const Text& address) { showClientText(address); },
-        .onDataArrived = [this](std::string_view bytes, const Text& address) { onScanData(bytes, address); },
-        .onClientLeft = [this](const Text& address) { onScanClientLeft(address); },
+        .onClientEntered = [this](const Peer& client) { showClientText(clientAddressText(client)); },
+        .onDataArrived = [this](std::string_view bytes, const Peer& client) { onScanData(bytes, client); },
+        .onClientLeft = [this](const Peer& client) { onScanClientLeft(client); },
         .onClientRefused = refused,
     });
     服务器2->bind({
@@ -134,8 +136,8 @@ void MainWindow::bindHandlers() {
     标签IP->onLeftButtonDown([this] { showNextAddress(); });
     标签IP->onMouseMove([this] { showAddressTip(); });
     // In the window procedure:
-    // - the ticks of 时钟1 (handleTick), of the gathering of long codes
-    //   (onGatheringDue) and of a port's retry (retryListening);
+    // - the ticks of the gathering of long codes (onGatheringDue) and of a
+    //   port's retry (retryListening);
     // - the double-click on 列表框1 (copyHistoryEntry);
     // - the close request and shut-down query (confirmClose);
     // - moves (minimiseToTray), the tray entry (onTrayEvent: its double-click
@@ -161,7 +163,7 @@ bool MainWindow::preTranslate(MSG& msg) {
 LRESULT CALLBACK MainWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<MainWindow>(window);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+    return guarded([&] { return self->handle(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -187,7 +189,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayCallbackMessage: onTrayEvent(lParam); return 0;
     case SingleInstance::ShowMessage: bringBack(); return 0;
     case WM_TIMER:
-        if (wParam == SuppressionTimerId) handleTick(state_, *this);
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
@@ -228,7 +229,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // The controls are gone; what the window owned besides them goes now, and
 // with no window of the program left the message loop is told to end.
 void MainWindow::onDestroyed() {
-    stop();
     KillTimer(window_, GatheringTimerId);
     KillTimer(window_, ListenRetryTimerId);
     KillTimer(window_, ListTimerId);
@@ -317,6 +317,10 @@ void MainWindow::typed(const ScanJob& job) {
 void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
     settled(job.ticket);
     if (log_) log_->settle(job.ticket, LogResult::NotTyped);
+    tellPasteFailed(why);
+}
+
+void MainWindow::tellPasteFailed(NotTyped why) {
     if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
     标签6->setCaption(Text(PasteFailed));
     MessageBeep(MB_ICONHAND);
@@ -347,11 +351,3 @@ void MainWindow::setRepeatCountText(const Text& text) { setEditText(编辑框按
 void MainWindow::checkEnter() { SendMessageA(单选框E, BM_SETCHECK, BST_CHECKED, 0); }
 void MainWindow::checkTab() { SendMessageA(单选框T, BM_SETCHECK, BST_CHECKED, 0); }
 void MainWindow::setAddressCaption(const Text& text) { 标签IP->setCaption(text); }
-
-// SetTimer with an id that exists restarts it: only a changed period gets here.
-void MainWindow::start(int32_t milliseconds) {
-    SetTimer(window_, SuppressionTimerId, static_cast<UINT>(milliseconds), nullptr);
-}
-void MainWindow::stop() {
-    if (window_) KillTimer(window_, SuppressionTimerId);
-}

@@ -1,8 +1,8 @@
 #pragma once
 // The program's one permanent window: the address to point the phone at, the
 // last client, the keys pressed after each scan, and the history of codes.
-// It owns its controls, the two listeners, the suppression timer and the
-// tray entry; all of them end with it.
+// It owns its controls, the two listeners and the tray entry; all of them
+// end with it.
 #include <memory>
 
 #include "../app/AppState.h"
@@ -10,7 +10,6 @@
 #include "../base/ArrivalOrder.h"
 #include "../app/ScanPorts.h"
 #include "../app/StartupInit.h"
-#include "../app/TimerControl.h"
 #include "../base/WinHandles.h"
 #include "../config/ConfigFile.h"
 #include "../net/TcpListener.h"
@@ -24,7 +23,6 @@
 class MainWindow final : private ScanControls,
                          private ScanRecord,
                          private StartupControls,
-                         private TimerDriver,
                          private DeliveryOutcomes {
 public:
     // Builds the window with event delivery suspended, runs the start-up
@@ -49,7 +47,6 @@ private:
     static constexpr int32_t ScanPort = 1223;
     static constexpr int32_t DrainPort = 1224;
     // The window's own timers; every id is in MainWindowIds.
-    static constexpr UINT_PTR SuppressionTimerId = MainWindowIds::SuppressionTimer;
     static constexpr UINT_PTR GatheringTimerId = MainWindowIds::GatheringTimer;
     static constexpr UINT_PTR ListenRetryTimerId = MainWindowIds::ListenRetryTimer;
     static constexpr UINT_PTR ListTimerId = MainWindowIds::ListTimer;
@@ -78,11 +75,12 @@ private:
     void showClientText(const Text& text);
     void listSettledScans();
     void settled(uint64_t ticket);
-    void onScanData(std::string_view bytes, const Text& clientAddress);
-    void onScanClientLeft(const Text& clientAddress);
+    void tellPasteFailed(NotTyped why);
+    void onScanData(std::string_view bytes, const Peer& client);
+    void onScanClientLeft(const Peer& client);
     void onGatheringDue();
     void armGatheringTimer();
-    void handleScan(std::string_view bytes, const Text& clientAddress);
+    void handleScan(std::string_view bytes, const Peer& client);
     void retryListening();
     void showPortStatus();
     void onTaskbarCreated();
@@ -93,10 +91,9 @@ private:
     bool enterChecked() override;
     bool tabChecked() override;
     void addHistory(const Text& code, uint64_t ticket) override;
-    void setTimerPeriod(int32_t milliseconds) override { 时钟1.setPeriod(milliseconds); }
     int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
     // ScanRecord
-    uint64_t recordArrival(const Text& clientAddress, std::string_view code, bool dropped) override;
+    uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) override;
     // StartupControls
     void setPortAText(const Text& text) override;
     void setPortBText(const Text& text) override;
@@ -104,9 +101,6 @@ private:
     void checkEnter() override;
     void checkTab() override;
     void setAddressCaption(const Text& text) override;
-    // TimerDriver
-    void start(int32_t milliseconds) override;
-    void stop() override;
     // DeliveryOutcomes
     void typed(const ScanJob& job) override;
     void notTyped(const ScanJob& job, NotTyped why) override;
@@ -127,13 +121,12 @@ private:
     HWND 单选框E = nullptr, 单选框T = nullptr;
     HWND 编辑框端口A = nullptr, 编辑框端口B = nullptr, 编辑框按键次数 = nullptr;
     HWND 列表框1 = nullptr;
-    TimerControl 时钟1{*this};
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
     ArrivalGathering gathering_;  // long codes of 服务器1 that may come in pieces
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
-    uint64_t lastTicket_ = 0;       // of the last arrival of 服务器1
+    uint64_t lastTicket_ = 0;       // handed out to the last arrival of 服务器1
     // Codes of handled scans, listed in the order of their arrivals a moment
     // after each outcome is known: adding to a list that scrolls takes the
     // window thread, and the machine, for milliseconds under some systems,

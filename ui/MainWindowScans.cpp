@@ -13,22 +13,22 @@ constexpr UINT ListenRetryMs = 2000;
 // What is due is handled at every arrival too, not only at the timer: while
 // a peer streams, its notifications keep the queue busy, and a timer message
 // is only made when the queue is empty.
-void MainWindow::onScanData(std::string_view bytes, const Text& clientAddress) {
+void MainWindow::onScanData(std::string_view bytes, const Peer& client) {
     onGatheringDue();
     bool gathered = false;
     try {
-        gathered = gathering_.take(clientAddress, bytes, nowMs());
+        gathered = gathering_.take(client, bytes, nowMs());
     } catch (const std::exception&) {
         // Too little memory to gather: the piece is handled on its own.
     }
     if (gathered)
         armGatheringTimer();
     else
-        handleScan(bytes, clientAddress);
+        handleScan(bytes, client);
 }
 
-void MainWindow::onScanClientLeft(const Text& clientAddress) {
-    if (const auto gathered = gathering_.finish(clientAddress)) handleScan(gathered->bytes, gathered->client);
+void MainWindow::onScanClientLeft(const Peer& client) {
+    if (const auto gathered = gathering_.finish(client)) handleScan(gathered->bytes, gathered->client);
 }
 
 void MainWindow::onGatheringDue() {
@@ -46,14 +46,14 @@ void MainWindow::armGatheringTimer() {
         SetTimer(window_, GatheringTimerId, static_cast<UINT>(gathering_.nextDueIn(nowMs())), nullptr);
 }
 
-// Nothing may unwind into the message loop: a scan that could not be held
-// is not typed, and the program goes on.
-void MainWindow::handleScan(std::string_view bytes, const Text& clientAddress) {
+// A scan that could not be held is not typed, and the program goes on.  Once
+// the arrival has its ticket, the scan path reports it by that; before, it
+// could not even be recorded, and only the user is told.
+void MainWindow::handleScan(std::string_view bytes, const Peer& client) {
     try {
-        handleArrival(state_, *this, *this, typing_->output(), bytes, clientAddress);
+        handleArrival(state_, *this, *this, typing_->output(), bytes, client);
     } catch (const std::exception&) {
-        // The arrival's ticket is the last one handed out, if it got one.
-        notTyped({.code = {}, .keysAfter = {}, .typeIt = false, .ticket = lastTicket_}, NotTyped::NoMemory);
+        tellPasteFailed(NotTyped::NoMemory);
     }
 }
 
@@ -95,10 +95,10 @@ void MainWindow::openLog(const Text& runDirectory) {
     });
 }
 
-uint64_t MainWindow::recordArrival(const Text& clientAddress, std::string_view code, bool dropped) {
+uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, bool dropped) {
     const uint64_t ticket = ++lastTicket_;
     if (log_) {
-        log_->arrived(ticket, clientAddress, code);
+        log_->arrived(ticket, clientAddressText(client), code);
         if (dropped) log_->settle(ticket, LogResult::Ignored);
     }
     return ticket;

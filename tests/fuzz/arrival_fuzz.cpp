@@ -18,7 +18,6 @@ public:
     bool enterChecked() override { return true; }
     bool tabChecked() override { return true; }
     void addHistory(const Text& code, uint64_t) override { listed = code; }
-    void setTimerPeriod(int32_t) override {}
     int64_t nowMs() override { return now; }
     Text listed;
 };
@@ -36,7 +35,7 @@ public:
 
 class Record final : public ScanRecord {
 public:
-    uint64_t recordArrival(const Text&, std::string_view code, bool) override {
+    uint64_t recordArrival(const Peer&, std::string_view code, bool) override {
         recorded = code;
         return 1;
     }
@@ -54,12 +53,12 @@ void checkHandled(std::string_view bytes) {
     controls.count = "2";
     Desktop desktop;
     Record record;
-    handleArrival(state, controls, record, desktop, bytes, "10.0.0.1:1");
+    handleArrival(state, controls, record, desktop, bytes, {0x0A000001, 1});
 
     const Text text = decodeArrival(bytes.data(), bytes.size());
     check(text.find('\0') == Text::npos);
     if (text.empty()) {
-        check(state.lastPieces.empty() && desktop.presses == 0 && controls.listed.empty());
+        check(desktop.presses == 0 && controls.listed.empty());
         check(record.recorded.empty());
         return;
     }
@@ -72,7 +71,6 @@ void checkHandled(std::string_view bytes) {
         check(code.starts_with(controls.listed.substr(0, controls.listed.size() - CutMark.size())));
         return;
     }
-    check(state.lastText == text && state.lastPieces.size() == 1 && state.lastPieces.front() == code);
     check(desktop.clipboard == code && controls.listed == code);
     check(desktop.presses == 1 + 2 * 2);
 }
@@ -90,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     ArrivalGathering gathering;
     std::string handed;  // everything that came out, in order
     int64_t now = 0;
-    const Text client = "10.0.0.1:1";
+    const Peer client{0x0A000001, 1};
     for (std::size_t at = 0; at < bytes.size(); at += segment, now += gap) {
         for (const auto& done : gathering.due(now)) handed += done.bytes;
         const std::string_view piece = bytes.substr(at, segment);

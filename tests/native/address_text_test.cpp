@@ -9,10 +9,10 @@ namespace {
 
 TEST(AddressText, SpellsAddressesAndClientAddresses) {
     const unsigned char loopback[4] = {127, 0, 0, 1};
-    const unsigned char widest[4] = {255, 255, 255, 255};
     EXPECT_EQ(ipv4Text(loopback), "127.0.0.1");
-    EXPECT_EQ(clientAddressText(ipv4Text(widest), 65535), "255.255.255.255:65535");
-    EXPECT_EQ(clientAddressText(ipv4Text(widest), 65535).size(), 21u);  // the longest
+    EXPECT_EQ(clientAddressText({0xFFFFFFFF, 65535}), "255.255.255.255:65535");
+    EXPECT_EQ(clientAddressText({0xFFFFFFFF, 65535}).size(), 21u);  // the longest
+    EXPECT_EQ(clientAddressText({0xC0A80105, 50000}), "192.168.1.5:50000") << "host order, first byte first";
 }
 
 TEST(AddressText, TakesAtMostTheFirstTenAddressesInListOrder) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-const Text Phone = "10.0.0.1:4000";
-const Text Other = "10.0.0.2:4000";
+const Peer Phone{0x0A000001, 4000};
+const Peer Other{0x0A000002, 4000};
 
 Text longPart(std::size_t size, char fill = 'q') { return Text(size, fill); }
 

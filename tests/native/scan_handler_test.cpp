@@ -1,55 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/ScanHandler.h"
 #include "app/ScanLimits.h"
-#include "app/TimerControl.h"
 #include "output/KeySequence.h"
 
 namespace {
 
-// The main window's controls, with 时钟1 run by a fake clock: the timer ticks
-// whenever the clock passes a multiple of the period after its (re)start.
-class FakeWindow final : public ScanControls, public TimerDriver {
+// The main window's controls, on a fake clock.
+class FakeWindow final : public ScanControls {
 public:
     Text count = "1";
     bool enter = true, tab = false;
     std::vector<Text> history;
-    TimerControl timer{*this};
-    int starts = 0;
 
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return enter; }
     bool tabChecked() override { return tab; }
     void addHistory(const Text& code, uint64_t) override { history.push_back(code); }
-    void setTimerPeriod(int32_t ms) override { timer.setPeriod(ms); }
     int64_t nowMs() override { return now_; }
-    void start(int32_t) override {
-        ++starts;
-        startedAt_ = now_;
-        running_ = true;
-    }
-    void stop() override { running_ = false; }
-
-    // Advances the clock, delivering every tick due on the way.
-    void advance(int32_t ms, AppState& state) {
-        const int64_t until = now_ + ms;
-        while (running_ && startedAt_ + timer.period() <= until) {
-            now_ = startedAt_ + timer.period();
-            startedAt_ = now_;
-            handleTick(state, *this);
-        }
-        now_ = until;
-    }
-    bool running() const { return running_; }
-    // The clock moves on, but the tick is held back (a busy message queue).
-    void advanceWithoutTicks(int32_t ms) { now_ += ms; }
+    void advance(int32_t ms) { now_ += ms; }
 
 private:
-    int64_t now_ = 0, startedAt_ = 0;
-    bool running_ = false;
+    int64_t now_ = 0;
 };
 
 class RecordingDesktop final : public ScanOutput {
@@ -79,8 +55,8 @@ public:
 class RecordingLog final : public ScanRecord {
 public:
     std::vector<std::string> lines;
-    uint64_t recordArrival(const Text& client, std::string_view code, bool dropped) override {
-        lines.push_back(client + " " + std::string(code) + (dropped ? " D" : ""));
+    uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) override {
+        lines.push_back(clientAddressText(client) + " " + std::string(code) + (dropped ? " D" : ""));
         return lines.size();
     }
 };
@@ -92,9 +68,14 @@ protected:
     RecordingDesktop desktop;
     RecordingLog log;
 
-    static constexpr char Phone[] = "192.168.1.5";
-    void arrive(std::string_view bytes, const Text& client = "192.168.1.5:50000") {
-        handleArrival(state, window, log, desktop, bytes, client);
+    void arrive(std::string_view bytes, const char* client = "192.168.1.5:50000") {
+        handleArrival(state, window, log, desktop, bytes, peer(client));
+    }
+    // "a.b.c.d:port", as the record spells it.
+    static Peer peer(const char* text) {
+        unsigned a, b, c, d, port;
+        EXPECT_EQ(std::sscanf(text, "%u.%u.%u.%u:%u", &a, &b, &c, &d, &port), 5) << text;
+        return {a << 24 | b << 16 | c << 8 | d, static_cast<uint16_t>(port)};
     }
 };
 
@@ -103,8 +84,6 @@ TEST_F(ScanHandling, PastesThenPressesThenListsTheCode) {
     EXPECT_EQ(desktop.clipboard, std::vector<Text>{"6901234567892"});
     EXPECT_EQ(desktop.keys, "PE");
     EXPECT_EQ(window.history, std::vector<Text>{"6901234567892"});
-    EXPECT_EQ(state.lastText, "6901234567892[ScannerGunSplitter]tail");
-    EXPECT_EQ(window.timer.period(), 300);
 }
 
 TEST_F(ScanHandling, AnEmptyCodeIsStillPastedKeyedAndListed) {
@@ -114,13 +93,11 @@ TEST_F(ScanHandling, AnEmptyCodeIsStillPastedKeyedAndListed) {
     EXPECT_EQ(window.history, std::vector<Text>{""});
 }
 
-TEST_F(ScanHandling, AnEmptyTextIsCountedAndArmsTheWindowButNothingElse) {
+TEST_F(ScanHandling, AnEmptyTextOpensTheWindowButNothingElse) {
     arrive(std::string_view("\0abc", 4));
     EXPECT_TRUE(desktop.clipboard.empty());
     EXPECT_EQ(desktop.keys, "");
     EXPECT_TRUE(window.history.empty());
-    EXPECT_EQ(state.suppression.arrivals(Phone), 1);
-    EXPECT_TRUE(window.running());
     // Nothing to type: settled as such, and only the record shows it.
     EXPECT_EQ(desktop.refused, (std::vector<std::pair<Text, NotTyped>>{{"", NotTyped::Empty}}));
     arrive("dropped");
@@ -129,7 +106,7 @@ TEST_F(ScanHandling, AnEmptyTextIsCountedAndArmsTheWindowButNothingElse) {
 
 TEST_F(ScanHandling, EveryArrivalIsRecordedWithItsCodeAndHandledOnesCarryTheirTicket) {
     arrive("first[ScannerGunSplitter]x");
-    window.advance(100, state);
+    window.advance(100);
     arrive("again[ScannerGunSplitter]y", "192.168.1.5:50001");  // dropped, split all the same
     arrive(Text(9000, 'L'), "10.0.0.2:1");
     arrive(std::string_view("\0", 1), "10.0.0.3:1");
@@ -142,7 +119,7 @@ TEST_F(ScanHandling, EveryArrivalIsRecordedWithItsCodeAndHandledOnesCarryTheirTi
 TEST_F(ScanHandling, TypingModeIsPassedOnWithEveryScan) {
     arrive("pasted");
     EXPECT_FALSE(desktop.typed);
-    window.advance(300, state);
+    window.advance(300);
     state.options.typeScans = true;
     arrive("typed");
     EXPECT_TRUE(desktop.typed);
@@ -166,7 +143,7 @@ TEST_F(ScanHandling, RepeatCountAndKeyChoiceAreReadAtEveryScan) {
         desktop.keys.clear();
         arrive("code");
         EXPECT_EQ(desktop.keys, c.keys) << "count " << c.count;
-        window.advance(300, state);
+        window.advance(300);
     }
 }
 
@@ -176,7 +153,7 @@ TEST_F(ScanHandling, AHugeRepeatCountIsBoundedSoTheWindowThreadIsNotHeldForHours
         desktop.keys.clear();
         arrive("code");
         EXPECT_EQ(desktop.keys, "P" + std::string(MaxPressesPerScan, 'E')) << count;
-        window.advance(300, state);
+        window.advance(300);
     }
     window.count = "999";
     desktop.keys.clear();
@@ -186,7 +163,7 @@ TEST_F(ScanHandling, AHugeRepeatCountIsBoundedSoTheWindowThreadIsNotHeldForHours
 
 TEST_F(ScanHandling, ASwitchFromEnterToTabBetweenScansTakesEffect) {
     arrive("first");
-    window.advance(400, state);
+    window.advance(400);
     window.enter = false;
     window.tab = true;
     arrive("second");
@@ -195,22 +172,18 @@ TEST_F(ScanHandling, ASwitchFromEnterToTabBetweenScansTakesEffect) {
 
 TEST_F(ScanHandling, ArrivalsInsideTheWindowAreDroppedAndDoNotExtendIt) {
     arrive("one");
-    window.advance(100, state);
-    arrive("two");  // dropped; its period write is a no-op
-    EXPECT_EQ(window.starts, 1);
-    EXPECT_EQ(state.suppression.arrivals(Phone), 2);
-    window.advance(199, state);
-    EXPECT_EQ(state.suppression.arrivals(Phone), 2);
-    window.advance(1, state);  // 300 ms after the first: the window closes
-    EXPECT_EQ(state.suppression.arrivals(Phone), 0);
-    EXPECT_FALSE(window.running());
-    arrive("three");
-    EXPECT_EQ(window.history, (std::vector<Text>{"one", "three"}));
+    window.advance(100);
+    arrive("two");  // dropped
+    window.advance(199);
+    arrive("three");  // dropped: 299 ms after the first
+    window.advance(1);
+    arrive("four");  // 300 ms after the first: the window has closed
+    EXPECT_EQ(window.history, (std::vector<Text>{"one", "four"}));
 }
 
 TEST_F(ScanHandling, AnArrivalAfterTheWindowIsHandled) {
     arrive("one");
-    window.advance(400, state);
+    window.advance(400);
     arrive("two");
     EXPECT_EQ(window.history, (std::vector<Text>{"one", "two"}));
 }
@@ -218,10 +191,10 @@ TEST_F(ScanHandling, AnArrivalAfterTheWindowIsHandled) {
 TEST_F(ScanHandling, ArrivalsEvery100msHandleOneInEachWindow) {
     for (int i = 0; i < 12; ++i) {
         arrive("scan" + std::to_string(i));
-        window.advance(100, state);
+        window.advance(100);
     }
-    // The tick at 300 ms after each handled scan reopens the window just
-    // before the next arrival: handled at 0, 300, 600 and 900 ms.
+    // Each window closes 300 ms after it opened, just as the next arrival
+    // comes: handled at 0, 300, 600 and 900 ms.
     EXPECT_EQ(window.history, (std::vector<Text>{"scan0", "scan3", "scan6", "scan9"}));
 }
 
@@ -243,34 +216,20 @@ TEST_F(ScanHandling, EachAddressHasItsOwnWindow) {
     };
     int32_t now = 0;
     for (const Step& step : steps) {
-        window.advance(step.at - now, state);
+        window.advance(step.at - now);
         now = step.at;
         arrive(step.code, step.client);
     }
     EXPECT_EQ(window.history, (std::vector<Text>{"a1", "b1", "a3", "b4"}));
-    window.advance(10000, state);
-    EXPECT_TRUE(state.suppression.idle());
-    EXPECT_FALSE(window.running()) << "no timer runs while idle";
-}
-
-TEST_F(ScanHandling, AWindowPastItsTimeIsClosedEvenWhenTheTickIsHeldBack) {
-    arrive("one");
-    window.advanceWithoutTicks(299);
-    arrive("dropped");
-    window.advanceWithoutTicks(1);
-    arrive("two");
-    EXPECT_EQ(window.history, (std::vector<Text>{"one", "two"}));
-    window.advance(300, state);
-    EXPECT_FALSE(window.running());
 }
 
 TEST_F(ScanHandling, ThreePhonesScanningCloseTogetherAreAllHandled) {
     for (int round = 0; round < 5; ++round) {
         for (const char* client : {"10.0.0.1:1", "10.0.0.2:1", "10.0.0.3:1"}) {
             arrive(Text("scan ") + client, client);
-            window.advance(50, state);
+            window.advance(50);
         }
-        window.advance(1850, state);
+        window.advance(1850);
     }
     EXPECT_EQ(window.history.size(), 15u);
 }
@@ -297,7 +256,7 @@ TEST_F(ScanHandling, ACodeTooLongForABarcodeIsListedByItsStartAndNotTyped) {
         desktop.clipboard.clear();
         desktop.refused.clear();
         window.history.clear();
-        arrive(c.bytes, "10.0.0." + std::to_string(++n) + ":1");
+        arrive(c.bytes, ("10.0.0." + std::to_string(++n) + ":1").c_str());
         ASSERT_EQ(window.history.size(), 1u) << n;
         if (c.listed.empty()) {
             EXPECT_EQ(desktop.clipboard.size(), 1u) << n;
@@ -307,7 +266,6 @@ TEST_F(ScanHandling, ACodeTooLongForABarcodeIsListedByItsStartAndNotTyped) {
             EXPECT_EQ(window.history.front(), c.listed) << n;
             ASSERT_EQ(desktop.refused.size(), 1u) << n;
             EXPECT_EQ(desktop.refused.front().second, NotTyped::TooLong) << n;
-            EXPECT_EQ(state.lastText, c.listed) << "nothing larger is kept, case " << n;
         }
     }
 }
@@ -317,23 +275,6 @@ TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {
     EXPECT_EQ(historyExcess(MaxHistoryEntries), 0u);
     EXPECT_EQ(historyExcess(MaxHistoryEntries + 1), 1u);
     EXPECT_EQ(historyExcess(MaxHistoryEntries + 7), 7u);
-}
-
-TEST(TimerPeriod, WritingTheCurrentPeriodDoesNotRestartTheTimer) {
-    struct CountingDriver final : TimerDriver {
-        std::vector<int32_t> calls;  // started periods, 0 for a stop
-        void start(int32_t ms) override { calls.push_back(ms); }
-        void stop() override { calls.push_back(0); }
-    } driver;
-    TimerControl timer(driver);
-    timer.setPeriod(0);  // already stopped
-    timer.setPeriod(300);
-    timer.setPeriod(300);
-    timer.setPeriod(200);
-    timer.setPeriod(-5);  // counts as 0
-    timer.setPeriod(0);
-    EXPECT_EQ(driver.calls, (std::vector<int32_t>{300, 200, 0}));
-    EXPECT_EQ(timer.period(), 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ public:
 
 TEST(StartupInit, PutsTheSettingsIntoTheControlsAndShowsTheFirstAddress) {
     AppState state;
-    state.suppression.admit("10.0.0.1", 0);
+    state.suppression.admit(0x0A000001, 0);
     FakeControls controls;
     FakeSettings settings;
     settings.values = {{"PortA", "5000"}, {"PortB", "1224"}, {"Number", "2"}, {"Button", "0"}};

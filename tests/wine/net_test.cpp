@@ -36,10 +36,10 @@ public:
 
     void attach(TcpListener& listener) {
         listener.bind({
-            .onClientEntered = [this](const Text& a) { events.push_back({'E', a, {}}); },
-            .onDataArrived = [this](std::string_view b, const Text& a) { onData(b, a); },
-            .onClientLeft = [this](const Text& a) { events.push_back({'L', a, {}}); },
-            .onClientRefused = [this](const Text& a) { events.push_back({'R', a, {}}); },
+            .onClientEntered = [this](const Peer& p) { events.push_back({'E', clientAddressText(p), {}}); },
+            .onDataArrived = [this](std::string_view b, const Peer& p) { onData(b, clientAddressText(p)); },
+            .onClientLeft = [this](const Peer& p) { events.push_back({'L', clientAddressText(p), {}}); },
+            .onClientRefused = [this](const Peer& p) { events.push_back({'R', clientAddressText(p), {}}); },
         });
     }
     // The client's data, if no more than KeptBytes of it came.
