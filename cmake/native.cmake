@@ -78,6 +78,7 @@ add_wine_test(program program_tests.exe desktop ports load)
 add_wine_test(shell shell_tests.exe desktop ports load)
 add_wine_test(abuse abuse_tests.exe desktop ports load)
 add_wine_test(delivery delivery_tests.exe desktop ports load)
+add_wine_test(paste_slot paste_slot_tests.exe desktop ports load)
 # The scan log is stamped in local time: a zone other than UTC shows it.
 add_wine_test(settings settings_tests.exe desktop ports load)
 set_tests_properties(wine.settings PROPERTIES ENVIRONMENT "TZ=XST-8")

@@ -74,10 +74,15 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery settings)
+foreach(suite program shell abuse delivery paste_slot settings)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()
+
+# Another process that reads the clipboard at every change, as a clipboard
+# manager does.
+add_executable(clipboard_monitor WIN32 tests/helpers/clipboard_monitor.cpp)
+add_dependencies(paste_slot_tests clipboard_monitor)
 
 add_executable(screenshots tests/e2e/screenshots.cpp)
 target_link_libraries(screenshots PRIVATE program_driver)

@@ -195,10 +195,6 @@ SocketHandle takePort(int port) {
     return holder;
 }
 
-namespace {
-
-// Waits until `holds` has been true for 300 ms on end; `regain` runs each
-// time it is not.
 bool waitUntilHeld(const std::function<bool()>& holds, const std::function<void()>& regain) {
     ULONGLONG heldSince = 0;
     return waitUntil([&] {
@@ -211,8 +207,6 @@ bool waitUntilHeld(const std::function<bool()>& holds, const std::function<void(
         return GetTickCount64() - heldSince >= 300;
     });
 }
-
-}  // namespace
 
 bool holdFocus(HWND window, HWND focus) {
     return waitUntilHeld([&] { return GetForegroundWindow() == window && GetFocus() == focus; },

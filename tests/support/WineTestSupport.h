@@ -109,6 +109,10 @@ bool portIsFree(int port);
 // A listening socket on the port, as another program holding it would have.
 SocketHandle takePort(int port);
 
+// Waits until `holds` has been true for 300 ms on end; `regain` runs each
+// time it is not.
+bool waitUntilHeld(const std::function<bool()>& holds, const std::function<void()>& regain);
+
 // Brings a top-level window to the front with focus on `focus` (itself or a
 // child) and waits until the focus has held: without a window manager the
 // foreground can still move after the call.

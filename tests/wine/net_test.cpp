@@ -85,9 +85,14 @@ private:
 
 std::string addressOf(const TestClient& client) { return "127.0.0.1:" + std::to_string(client.localPort()); }
 
+// The process starts Windows Sockets before any listener, as the program does.
+struct ProcessSockets {
+    ProcessSockets() { startSockets(); }
+};
+
 class Listener : public testing::Test {
 protected:
-    void SetUp() override { startSockets(); }
+    ProcessSockets sockets;
     TcpListener listener{PortA};
     Recorder recorder;
 };

@@ -1,0 +1,204 @@
+// The paste slot on a desk that changes under it: a form that freezes on
+// its Enter, a user who switches windows while scans wait, and a clipboard
+// manager in another process that reads every change.  The forms here run on
+// threads of their own, as another program's would, so a frozen one never
+// holds up the test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "tests/e2e/ProgramDriver.h"
+#include "ui/UiRules.h"
+
+namespace {
+
+constexpr int ScanPort = 1223;
+constexpr POINT StatusLabel = {320, 134}, ClientLabel = {80, 96};
+
+// A form with one multi-line edit, on a thread of its own.  The next Enters
+// take as long as the test sets; what the edit holds is read from a copy
+// that the form's thread keeps.
+class SlowForm {
+public:
+    SlowForm() : ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        thread_.reset(CreateThread(nullptr, 0, &SlowForm::run, this, 0, &threadId_));
+        WaitForSingleObject(ready_.get(), 10000);
+    }
+    ~SlowForm() {
+        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_.get(), 30000);
+    }
+    SlowForm(const SlowForm&) = delete;
+    SlowForm& operator=(const SlowForm&) = delete;
+
+    // The next `count` Enters each take `ms`.
+    void slowEnters(DWORD ms, int count) {
+        enterMs_ = ms;
+        slowEnters_ = count;
+    }
+    bool frozen() const { return frozen_; }
+    std::string text() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+    bool takeFocus() {
+        return waitUntilHeld(
+            [&] {
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                return GetForegroundWindow() == window_ && GetGUIThreadInfo(threadId_, &info) && info.hwndFocus == edit_;
+            },
+            [&] { PostThreadMessageA(threadId_, FocusRequest, 0, 0); });
+    }
+
+private:
+    static constexpr UINT FocusRequest = WM_APP + 1;
+
+    static DWORD WINAPI run(void* param) {
+        auto* self = static_cast<SlowForm*>(param);
+        const HWND window = CreateWindowExA(0, "STATIC", "slow form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 340, 10,
+                                            300, 200, nullptr, nullptr, nullptr, nullptr);
+        const HWND edit =
+            CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 0, 0,
+                            280, 150, window, nullptr, nullptr, nullptr);
+        self->window_ = window;
+        self->edit_ = edit;
+        SetEvent(self->ready_.get());
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == FocusRequest) {
+                SetForegroundWindow(window);
+                SetFocus(edit);
+                continue;
+            }
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && self->slowEnters_ > 0) {
+                --self->slowEnters_;
+                self->frozen_ = true;
+                Sleep(self->enterMs_);  // the slow submit itself
+                self->frozen_ = false;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            const std::lock_guard<std::mutex> lock(self->mutex_);
+            self->text_ = windowText(edit);
+        }
+        DestroyWindow(window);
+        return 0;
+    }
+
+    KernelHandle ready_, thread_;
+    DWORD threadId_ = 0;
+    HWND window_ = nullptr, edit_ = nullptr;
+    std::atomic<DWORD> enterMs_{0};
+    std::atomic<int> slowEnters_{0};
+    std::atomic<bool> frozen_{false};
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+class PasteSlotTest : public ProgramSuite {
+protected:
+    void SetUp() override {
+        ProgramSuite::SetUp();
+        program = std::make_unique<Program>();
+        ASSERT_TRUE(program->started());
+    }
+    std::wstring status() const { return windowTextOf(program->control(StatusLabel.x, StatusLabel.y)); }
+    bool listed(const std::wstring& code) const {
+        const auto history = program->history();
+        return !history.empty() && history.back() == code;
+    }
+    // The pace of the person scanning, not a wait for anything.
+    static void pause(DWORD ms) { waitUntil([] { return false; }, ms); }
+
+    std::unique_ptr<Program> program;
+};
+
+// A's Enter freezes the form for 12 s.  B's keys wait in the frozen form's
+// input; B is given up after 10 s, and C comes after that.  When the form
+// wakes, B's late paste must paste nothing, and C must go in once.
+TEST_F(PasteSlotTest, AFormThatFreezesNeverPastesTheNextScanInPlaceOfAGivenUpOne) {
+    SlowForm form;
+    ASSERT_TRUE(form.takeFocus());
+    form.slowEnters(12000, 1);
+    ASSERT_TRUE(sendScan(ScanPort, "A-0001", "127.0.0.2"));
+    ASSERT_TRUE(waitUntil([&] { return form.frozen(); }));
+    pause(500);
+    ASSERT_TRUE(sendScan(ScanPort, "B-0002", "127.0.0.3"));
+    ASSERT_TRUE(waitUntil([&] { return listed(L"B-0002") && status() == toWide(PasteFailed); }, 15000))
+        << "B is given up while the form sleeps";
+    ASSERT_TRUE(sendScan(ScanPort, "C-0003", "127.0.0.4"));
+    EXPECT_TRUE(waitUntil([&] { return form.text().find("C-0003\r\n") != std::string::npos; }, 20000)) << form.text();
+    pause(500);  // anything more the form would still receive
+    EXPECT_EQ(form.text(), "A-0001\r\n\r\nC-0003\r\n") << "B's late Ctrl+V pastes nothing, its Enter is pressed";
+    EXPECT_EQ(program->historyOf(3), (std::vector<std::wstring>{L"A-0001", L"B-0002", L"C-0003"}));
+    EXPECT_TRUE(waitUntil([&] { return status() == L""; })) << "C was typed";
+}
+
+// The user switches to a chat window while scans wait behind a slow form:
+// none of them may go to the chat, and the ones not typed are told.
+TEST_F(PasteSlotTest, ScansWaitingForAFormNeverGoToTheWindowTheUserSwitchedTo) {
+    FocusedEdit chat;  // made first: a new window may take the front
+    SlowForm form;
+    ASSERT_TRUE(form.takeFocus());
+    form.slowEnters(2000, 10);
+    ASSERT_TRUE(sendScan(ScanPort, "S-0001", "127.0.0.2"));
+    pause(300);
+    ASSERT_TRUE(sendScan(ScanPort, "S-0002", "127.0.0.3"));
+    pause(300);
+    {
+        // The program has taken S-0003 in while the form was in front: its
+        // data is read right after the connection is shown.
+        TestClient phone(ScanPort, "127.0.0.4");
+        ASSERT_TRUE(phone.sendAll("S-0003"));
+        const std::wstring address = L"127.0.0.4:" + std::to_wstring(phone.localPort());
+        ASSERT_TRUE(waitUntil([&] { return windowTextOf(program->control(ClientLabel.x, ClientLabel.y)) == address; }));
+    }
+    pause(200);  // the user looks at the chat
+    ASSERT_TRUE(chat.takeFocus());
+    EXPECT_TRUE(waitUntil([&] { return program->history().size() == 3; }, 15000));
+    EXPECT_EQ(status(), toWide(PasteFailed));
+    EXPECT_EQ(program->history(), (std::vector<std::wstring>{L"S-0001", L"S-0002", L"S-0003"}));
+    EXPECT_TRUE(waitUntil([&] { return !form.frozen(); }, 15000));
+    pause(1000);  // anything the chat would still receive
+    EXPECT_EQ(chat.text(), "") << "a waiting scan went to the window the user switched to";
+    EXPECT_EQ(form.text().find("S-0003"), std::string::npos) << form.text();
+    EXPECT_EQ(form.text().rfind("S-0001"), 0u) << form.text();
+}
+
+// A clipboard manager in another process reads every change.  Its reads
+// must neither count as the form's paste nor get the scans.
+TEST_F(PasteSlotTest, AClipboardManagerNeitherTakesAPasteNorSeesTheScans) {
+    TempFolder folder;
+    const std::string log = folder.file("monitor.txt");
+    std::string commandLine = "\"" + binDirectory() + "\\clipboard_monitor.exe\" " + log;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION monitor = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &monitor));
+    const KernelHandle monitorProcess(monitor.hProcess), monitorThread(monitor.hThread);
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).starts_with("ready\n"); }));
+
+    SlowForm form;
+    ASSERT_TRUE(form.takeFocus());
+    form.slowEnters(1000, 10);
+    const char* const scans[] = {"M-0001", "M-0002", "M-0003", "M-0004"};
+    const char* const from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < 4; ++i) {
+        if (i) pause(400);
+        ASSERT_TRUE(sendScan(ScanPort, scans[i], from[i]));
+    }
+    const std::string all = "M-0001\r\nM-0002\r\nM-0003\r\nM-0004\r\n";
+    EXPECT_TRUE(waitUntil([&] { return form.text() == all; }, 20000)) << form.text();
+    pause(500);
+    EXPECT_EQ(form.text(), all);
+    TerminateProcess(monitorProcess.get(), 0);
+    WaitForSingleObject(monitorProcess.get(), 10000);
+    const std::string reads = readFile(log);
+    EXPECT_NE(reads, "ready\n") << "the monitor saw no change at all";
+    EXPECT_EQ(reads.find("M-000"), std::string::npos) << reads;
+}
+
+}  // namespace
