@@ -1,6 +1,7 @@
 #include "ScanHandler.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "../output/KeySequence.h"
 #include "ScanLimits.h"
@@ -25,24 +26,29 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
 void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
             std::string_view text, std::string_view kept, bool tooLong, const Peer& client) {
     const uint64_t ticket = record.recordArrival(client, kept, false);
+    ScanJob job{.code = {}, .keysAfter = {}, .typeIt = state.options.typeScans, .ticket = ticket};
+    std::optional<NotTyped> refused;
+    // An empty text gives no piece: such an arrival opens the window, but
+    // nothing is typed or listed.
+    if (text.empty()) refused = NotTyped::Empty;
     try {
-        ScanJob job{Text(kept), {}, state.options.typeScans, ticket};
-        // An empty text gives no piece: such an arrival opens the window, but
-        // nothing is typed or listed.
-        if (text.empty()) {
-            output.refuse(std::move(job), NotTyped::Empty);
-            return;
+        if (!refused) {
+            job.code = Text(kept);
+            controls.addHistory(job.code, job.ticket);
+            if (tooLong)
+                refused = NotTyped::TooLong;
+            else
+                job.keysAfter = keysAfterPaste(controls);
         }
-        controls.addHistory(job.code, job.ticket);
-        if (tooLong) {
-            output.refuse(std::move(job), NotTyped::TooLong);
-            return;
-        }
-        job.keysAfter = keysAfterPaste(controls);
-        output.deliver(std::move(job));
     } catch (const std::exception&) {
-        output.refuse({.code = {}, .keysAfter = {}, .typeIt = false, .ticket = ticket}, NotTyped::NoMemory);
+        refused = NotTyped::NoMemory;
     }
+    // Outside the catch: once handed on, the scan's outcome is the desktop's
+    // to report, once.
+    if (refused)
+        output.refuse(std::move(job), *refused);
+    else
+        output.deliver(std::move(job));
 }
 
 }  // namespace

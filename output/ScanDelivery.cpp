@@ -85,6 +85,12 @@ bool ScanDelivery::attempt() {
         finish(refused);
         return true;
     }
+    // Too little of its time is left for a window to read it: nothing is
+    // pressed, rather than keys whose paste would be given up at once.
+    if (desktop_.nowMs() + MinReadMs > current_->arrivedAt + ReadTimeoutMs) {
+        finish(NotTyped::NeverRead);
+        return true;
+    }
     // What cannot be held fails this scan alone; what it put on the
     // clipboard goes with it.
     try {
@@ -94,6 +100,7 @@ bool ScanDelivery::attempt() {
         }
         return placeAndPress();
     } catch (const std::exception&) {
+        if (!current_) throw;  // the outcome's own report failed: it is told already
         desktop_.takeOffClipboard();
         finish(NotTyped::NoMemory);
         return true;
@@ -158,12 +165,15 @@ void ScanDelivery::finish(std::optional<NotTyped> failure) {
 }
 
 // The paste is not typed, but its keys may still be carried out: the slot
-// stays taken, with nothing of a scan's left on the clipboard.
+// stays taken, with nothing of a scan's left on the clipboard.  A window
+// that reads the placeholder frees it at once; one that answers again
+// without reading it (its focus on a button, say) has taken the keys all
+// the same, a moment later.
 void ScanDelivery::giveUp(NotTyped why) {
     stage_ = Stage::Held;
     answeredAt_.reset();
     placeholderStands_ = desktop_.leavePlaceholder();
-    if (!placeholderStands_) desktop_.askWhenAnswers(slot_.window, slotSerial_);
+    desktop_.askWhenAnswers(slot_.window, slotSerial_);
     settle(why);
 }
 
@@ -218,16 +228,15 @@ void ScanDelivery::onClipboardTaken() {
     nextOffer_ = NextOffer::None;
     if (stage_ == Stage::AwaitingRead) {
         giveUp(NotTyped::ClipboardTaken);
-    } else if (stage_ == Stage::Held && placeholderStands_) {
+    } else if (stage_ == Stage::Held) {
         placeholderStands_ = false;
-        desktop_.askWhenAnswers(slot_.window, slotSerial_);
     }
     arm();
 }
 
 void ScanDelivery::onTargetAnswered(uint64_t serial) {
     const Event event(*this);
-    if (stage_ != Stage::Held || placeholderStands_ || serial != slotSerial_ || answeredAt_) return;
+    if (stage_ != Stage::Held || serial != slotSerial_ || answeredAt_) return;
     answeredAt_ = desktop_.nowMs();
     arm();
 }

@@ -48,7 +48,8 @@ public:
     // The offer stays, but renders an empty text from now on.  False when
     // the offer is no longer on the clipboard.
     virtual bool leavePlaceholder() = 0;
-    // onTargetAnswered once the window's thread takes messages again.
+    // onTargetAnswered once the window's thread takes messages again; if
+    // that cannot even be asked, never.
     virtual void askWhenAnswers(uintptr_t window, uint64_t serial) = 0;
     // The process of the window that has the clipboard open to read it;
     // none when it was opened without a window.
@@ -91,6 +92,9 @@ public:
     // A window that answers again has taken the keys queued before the
     // answer within this time.
     static constexpr uint32_t AnswerGraceMs = 200;
+    // A scan with less of its time left is not sent: its paste would be
+    // given up before a slow window could read it.
+    static constexpr uint32_t MinReadMs = 1000;
 
     ScanDelivery(DeliveryDesktop& desktop, DeliveryOutcomes& outcomes) : desktop_(desktop), outcomes_(outcomes) {}
     ScanDelivery(const ScanDelivery&) = delete;
@@ -144,7 +148,7 @@ private:
     Foreground slot_;        // AwaitingRead and Held: where the keys went
     uint64_t slotSerial_ = 0;
     bool placeholderStands_ = false;          // Held: a late read still tells
-    std::optional<uint64_t> answeredAt_;      // Held without the placeholder
+    std::optional<uint64_t> answeredAt_;      // Held: the window takes messages again
     std::optional<Foreground> front_;         // during one Event
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;

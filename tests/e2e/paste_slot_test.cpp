@@ -109,7 +109,7 @@ protected:
         const auto history = program->history();
         return !history.empty() && history.back() == code;
     }
-    // The pace of the person scanning, not a wait for anything.
+    // The pace of the person scanning: nothing waits on it.
     static void pause(DWORD ms) { waitUntil([] { return false; }, ms); }
 
     std::unique_ptr<Program> program;
@@ -130,9 +130,11 @@ TEST_F(PasteSlotTest, AFormThatFreezesNeverPastesTheNextScanInPlaceOfAGivenUpOne
         << "B is given up while the form sleeps";
     ASSERT_TRUE(sendScan(ScanPort, "C-0003", "127.0.0.4"));
     EXPECT_TRUE(waitUntil([&] { return form.text().find("C-0003\r\n") != std::string::npos; }, 20000)) << form.text();
-    pause(500);  // anything more the form would still receive
-    EXPECT_EQ(form.text(), "A-0001\r\n\r\nC-0003\r\n") << "B's late Ctrl+V pastes nothing, its Enter is pressed";
-    EXPECT_EQ(program->historyOf(3), (std::vector<std::wstring>{L"A-0001", L"B-0002", L"C-0003"}));
+    // A last scan: whatever the form would still receive comes before it.
+    ASSERT_TRUE(sendScan(ScanPort, "END", "127.0.0.5"));
+    EXPECT_TRUE(waitUntil([&] { return form.text().ends_with("END\r\n"); })) << form.text();
+    EXPECT_EQ(form.text(), "A-0001\r\n\r\nC-0003\r\nEND\r\n") << "B's late Ctrl+V pastes nothing, its Enter is pressed";
+    EXPECT_EQ(program->historyOf(4), (std::vector<std::wstring>{L"A-0001", L"B-0002", L"C-0003", L"END"}));
     EXPECT_TRUE(waitUntil([&] { return status() == L""; })) << "C was typed";
 }
 
@@ -161,8 +163,11 @@ TEST_F(PasteSlotTest, ScansWaitingForAFormNeverGoToTheWindowTheUserSwitchedTo) {
     EXPECT_EQ(status(), toWide(PasteFailed));
     EXPECT_EQ(program->history(), (std::vector<std::wstring>{L"S-0001", L"S-0002", L"S-0003"}));
     EXPECT_TRUE(waitUntil([&] { return !form.frozen(); }, 15000));
-    pause(1000);  // anything the chat would still receive
-    EXPECT_EQ(chat.text(), "") << "a waiting scan went to the window the user switched to";
+    // A scan made now is the chat's: whatever else it would receive comes
+    // before it.
+    ASSERT_TRUE(sendScan(ScanPort, "END", "127.0.0.5"));
+    EXPECT_TRUE(waitUntil([&] { return chat.text().ends_with("END\r\n"); })) << chat.text();
+    EXPECT_EQ(chat.text(), "END\r\n") << "a waiting scan went to the window the user switched to";
     EXPECT_EQ(form.text().find("S-0003"), std::string::npos) << form.text();
     EXPECT_EQ(form.text().rfind("S-0001"), 0u) << form.text();
 }
@@ -190,9 +195,9 @@ TEST_F(PasteSlotTest, AClipboardManagerNeitherTakesAPasteNorSeesTheScans) {
         if (i) pause(400);
         ASSERT_TRUE(sendScan(ScanPort, scans[i], from[i]));
     }
-    const std::string all = "M-0001\r\nM-0002\r\nM-0003\r\nM-0004\r\n";
-    EXPECT_TRUE(waitUntil([&] { return form.text() == all; }, 20000)) << form.text();
-    pause(500);
+    ASSERT_TRUE(sendScan(ScanPort, "M-END", "127.0.0.6"));
+    const std::string all = "M-0001\r\nM-0002\r\nM-0003\r\nM-0004\r\nM-END\r\n";
+    EXPECT_TRUE(waitUntil([&] { return form.text().ends_with("M-END\r\n"); }, 20000)) << form.text();
     EXPECT_EQ(form.text(), all);
     TerminateProcess(monitorProcess.get(), 0);
     WaitForSingleObject(monitorProcess.get(), 10000);

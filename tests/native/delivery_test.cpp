@@ -428,29 +428,34 @@ TEST(ScanDelivery, ATakenSlotIsFreedByTheWindowGoingOrAnotherInFront) {
         void (*event)(FakeDesktop&);
         const char* b;  // the outcome of the scan that waited
         const char* c;  // of the next one, for the window in front then
+        std::size_t chords;  // SendInputs made by B's ten seconds
     };
     const Case cases[] = {
-        {"nothing happens", [](FakeDesktop&) {}, "not typed B: never read", "not typed C: never read"},
+        {"nothing happens", [](FakeDesktop&) {}, "not typed B: never read", "not typed C: never read", 1},
+        // Its focus on a button: the keys are taken, and nothing reads.
+        {"the window answers again without reading",
+         [](FakeDesktop& d) { d.delivery.onTargetAnswered(d.asked.back().second); }, "not typed B: never read",
+         "not typed C: never read", 2},
         {"the window is destroyed",
          [](FakeDesktop& d) {
              d.windows.erase(0x100);
              d.front = {};
              d.verdict = TargetVerdict::NoTarget;
          },
-         "not typed B: window changed", "not typed C: no target"},
+         "not typed B: window changed", "not typed C: no target", 1},
         {"another window comes to the front",
          [](FakeDesktop& d) {
              d.front = {0x200, 43};
              d.reader = 43;
          },
-         "not typed B: window changed", "typed C"},
+         "not typed B: window changed", "typed C", 1},
         {"a clipboard manager reads the placeholder",
          [](FakeDesktop& d) {
              d.reader = 99;
              d.read();
              d.reader = 100;  // the placeholder is read by the window at last, but later
          },
-         "not typed B: never read", "not typed C: never read"},
+         "not typed B: never read", "not typed C: never read", 1},
     };
     for (const Case& c : cases) {
         FakeDesktop desktop;
@@ -463,11 +468,33 @@ TEST(ScanDelivery, ATakenSlotIsFreedByTheWindowGoingOrAnotherInFront) {
         desktop.advance(ScanDelivery::ReadTimeoutMs - 3000);
         EXPECT_EQ(desktop.outcomes.size(), 2u) << c.name;
         EXPECT_EQ(desktop.outcomes.back(), c.b) << c.name;
+        EXPECT_EQ(desktop.sent.size(), c.chords) << c.name;
         desktop.deliver("C");
         desktop.read();
         desktop.advance(ScanDelivery::ReadTimeoutMs);
         EXPECT_EQ(desktop.outcomes.back(), c.c) << c.name;
         EXPECT_EQ(desktop.outcomes.front(), "not typed A: never read") << c.name;
+    }
+}
+
+// A scan that waited nearly all of its time is not sent: its paste would be
+// given up before the window could read it, and leave a blank line there.
+TEST(ScanDelivery, AScanWithTooLittleOfItsTimeLeftIsNotSent) {
+    struct Case {
+        uint64_t leftMs;  // of its ten seconds, when its turn comes
+        bool sent;
+    };
+    const Case cases[] = {{ScanDelivery::MinReadMs + 500, true}, {ScanDelivery::MinReadMs, true},
+                          {ScanDelivery::MinReadMs - 1, false}, {1, false}};
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.deliver("A");
+        desktop.advance(100);
+        desktop.deliver("B");
+        desktop.advance(ScanDelivery::ReadTimeoutMs - c.leftMs);
+        desktop.read();  // A, read at last
+        EXPECT_EQ(desktop.sent.size(), c.sent ? 2u : 1u) << c.leftMs;
+        EXPECT_EQ(desktop.outcomes.back(), c.sent ? "typed A" : "not typed B: never read") << c.leftMs;
     }
 }
 
