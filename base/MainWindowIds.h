@@ -11,7 +11,6 @@ enum Timer : UINT_PTR {
     DeliveryTimer = 2,     // the scan path's waits (DesktopTyping)
     GatheringTimer = 3,    // long codes gathered from their pieces
     ListenRetryTimer = 4,  // a port that could not be taken
-    LogRetryTimer = 5,     // the scan log's file, while it refuses lines
     ListTimer = 6,         // the history, a moment after each outcome
 };
 
@@ -20,5 +19,6 @@ inline constexpr UINT ResumeDelivery = WM_APP + 0x66;  // the next scan, after t
 inline constexpr UINT LogFlush = WM_APP + 0x67;        // the scan log's lines, after the message that settled them
 inline constexpr UINT TargetAnswered = WM_APP + 0x68;  // a window the scan path waits on takes messages again
 inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show yourself
+inline constexpr UINT LogStateChanged = WM_APP + 0x6A; // the scan log's writer: wParam failing, lParam lines lost
 
 }  // namespace MainWindowIds

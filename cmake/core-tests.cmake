@@ -11,6 +11,7 @@ add_executable(core_tests
   tests/native/gathering_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp
+  tests/native/log_writer_test.cpp
   tests/native/adapter_choice_test.cpp
   tests/native/dpi_test.cpp
   tests/native/text_rules_test.cpp)

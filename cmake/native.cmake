@@ -68,6 +68,7 @@ add_test(NAME wine.adapters COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/adapters-tes
   ${CMAKE_BINARY_DIR}/adapter-session ${WINE_BIN}/net_tests.exe)
 set_tests_properties(wine.adapters PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 add_wine_test(config config_tests.exe)
+add_wine_test(log log_tests.exe)
 # The listeners' streaming test and the abuse suite load the two cores, and
 # the desktop suites have margins to keep: none of these run side by side.
 add_wine_test(net net_tests.exe load)
@@ -79,6 +80,7 @@ add_wine_test(shell shell_tests.exe desktop ports load)
 add_wine_test(abuse abuse_tests.exe desktop ports load)
 add_wine_test(delivery delivery_tests.exe desktop ports load)
 add_wine_test(paste_slot paste_slot_tests.exe desktop ports load)
+add_wine_test(scan_log scan_log_tests.exe desktop ports load)
 # The scan log is stamped in local time: a zone other than UTC shows it.
 add_wine_test(settings settings_tests.exe desktop ports load)
 set_tests_properties(wine.settings PROPERTIES ENVIRONMENT "TZ=XST-8")

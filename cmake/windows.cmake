@@ -58,7 +58,7 @@ add_library(wine_support STATIC tests/support/WineTestSupport.cpp)
 target_include_directories(wine_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(wine_support PUBLIC winparts shell32 comctl32 GTest::gtest)
 
-foreach(suite output config net)
+foreach(suite output config net log)
   add_executable(${suite}_tests tests/wine/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE wine_support GTest::gtest_main)
 endforeach()
@@ -74,7 +74,7 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings)
+foreach(suite program shell abuse delivery paste_slot settings scan_log)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()

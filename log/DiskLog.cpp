@@ -1,9 +1,9 @@
 #include "DiskLog.h"
 
-DiskLog::DiskLog(HWND owner, Text path, std::function<void(bool failing)> failing)
-    : owner_(owner), file_(std::move(path)), failing_(std::move(failing)) {}
-
-DiskLog::~DiskLog() { KillTimer(owner_, TimerId); }
+DiskLog::DiskLog(HWND owner, std::shared_ptr<LogFiles> files)
+    : owner_(owner), writer_(std::move(files), [owner](LogState state) {
+          PostMessageA(owner, StateMessage, state.failing, static_cast<LPARAM>(state.dropped));
+      }) {}
 
 void DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code) {
     log_.arrived(ticket, localTimeNow(), clientAddress, Text(code));
@@ -25,21 +25,14 @@ void DiskLog::onFlushMessage() {
     flush();
 }
 
-void DiskLog::close() {
-    log_.settleAll(LogResult::NotTyped);
-    flush();
-    KillTimer(owner_, TimerId);
+void DiskLog::flush() {
+    if (Text lines = log_.release(); !lines.empty()) writer_.post(std::move(lines));
 }
 
-void DiskLog::flush() {
-    const bool written = log_.flush(file_);
-    if (written) {
-        KillTimer(owner_, TimerId);
-    } else {
-        SetTimer(owner_, TimerId, RetryMs, nullptr);
-    }
-    if (written == failed_) {
-        failed_ = !written;
-        if (failing_) failing_(failed_);
-    }
+uint64_t DiskLog::close() {
+    if (closed_) return 0;
+    closed_ = true;
+    log_.settleAll(LogResult::NotTyped);
+    flush();
+    return writer_.finish(ExitTime);
 }

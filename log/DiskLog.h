@@ -1,45 +1,46 @@
 #pragma once
 // The scan log at work: lines are recorded as scans arrive and settle, and
-// written after the message that settled them is done, so that writing
-// never delays a scan.  While the file refuses them, the lines wait and a
-// timer tries again; the owner is told when the log starts and stops failing.
-#include <functional>
+// handed to the writer thread after the message that settled them is done,
+// so that writing never delays a scan.  The writer's state comes back as a
+// message to the owner window.
+#include <chrono>
+#include <memory>
 
 #include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
 #include "LogFile.h"
+#include "LogWriter.h"
 #include "ScanLog.h"
 
 class DiskLog {
 public:
-    static constexpr UINT_PTR TimerId = MainWindowIds::LogRetryTimer;
     static constexpr UINT FlushMessage = MainWindowIds::LogFlush;
-    static constexpr UINT RetryMs = 1000;
+    static constexpr UINT StateMessage = MainWindowIds::LogStateChanged;
+    static constexpr std::chrono::milliseconds ExitTime{2000};
 
-    // failing(true) when lines start to wait for the file, failing(false)
-    // once they are all written.
-    DiskLog(HWND owner, Text path, std::function<void(bool failing)> failing);
-    ~DiskLog();
+    DiskLog(HWND owner, std::shared_ptr<LogFiles> files);
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;
 
     void arrived(uint64_t ticket, const Text& clientAddress, std::string_view code);
     void settle(uint64_t ticket, LogResult result);
-
     void onFlushMessage();  // FlushMessage
-    void onTimer() { flush(); }
-    // At exit: lines still without an outcome are written as not typed, and
-    // the file is tried once more.
-    void close();
+    // StateMessage's parameters, as the writer told them.
+    static LogState stateOf(WPARAM wParam, LPARAM lParam) {
+        return {wParam != 0, static_cast<uint64_t>(static_cast<ULONG_PTR>(lParam))};
+    }
+    // At exit and at the end of the session: lines still without an outcome
+    // are written as not typed, and everything goes to the log or the side
+    // file within ExitTime.  The number of lines lost.
+    uint64_t close();
 
 private:
     void flushSoon();
     void flush();
 
     HWND owner_;
-    LogFile file_;
     ScanLog log_;
-    std::function<void(bool)> failing_;
+    LogWriter writer_;
     bool flushPosted_ = false;
-    bool failed_ = false;
+    bool closed_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "../base/WinHandles.h"
 
 namespace {
@@ -13,12 +15,16 @@ bool writeAll(HANDLE file, std::string_view bytes, std::size_t& written) {
     return ok && done == bytes.size();
 }
 
+// Appending only: what is in the file is never touched.
+FileHandle openForAppend(const Text& path) {
+    return FileHandle(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 }  // namespace
 
-std::size_t LogFile::append(std::string_view bytes) {
-    // Appending only: what is in the file is never touched.
-    const FileHandle file(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+std::size_t LogFile::appendLog(std::string_view bytes) {
+    const FileHandle file = openForAppend(path_);
     if (!file) return 0;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.get(), &size)) return 0;
@@ -26,6 +32,60 @@ std::size_t LogFile::append(std::string_view bytes) {
     if (size.QuadPart == 0 && !writeAll(file.get(), LogHeader, written)) return 0;
     writeAll(file.get(), bytes, written);
     return written;
+}
+
+// All or nothing: a write cut short is taken back, so that the side file
+// only ever holds whole lines.
+bool LogFile::appendSide(std::string_view bytes) {
+    const FileHandle file(CreateFileA(sidePath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER end = {};
+    if (!file || !SetFilePointerEx(file.get(), {}, &end, FILE_END)) return false;
+    std::size_t written = 0;
+    if (writeAll(file.get(), bytes, written)) return true;
+    SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file.get());
+    return false;
+}
+
+std::optional<Text> LogFile::readSide(uint64_t offset, std::size_t most) {
+    const FileHandle file(CreateFileA(sidePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Text();
+        return std::nullopt;
+    }
+    LARGE_INTEGER size = {}, at = {};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
+    if (static_cast<uint64_t>(size.QuadPart) <= offset) return Text();
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+    Text bytes(static_cast<std::size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(size.QuadPart) - offset)), '\0');
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
+bool LogFile::removeSide() {
+    return DeleteFileA(sidePath_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Written beside it first, then put in its place: the side file is whole
+// at every moment.
+bool LogFile::replaceSide(std::string_view rest) {
+    const Text fresh = sidePath_ + ".new";
+    {
+        const FileHandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::size_t written = 0;
+        if (!file || !writeAll(file.get(), rest, written)) {
+            DeleteFileA(fresh.c_str());
+            return false;
+        }
+    }
+    return MoveFileExA(fresh.c_str(), sidePath_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 LocalTime localTimeNow() {

@@ -9,6 +9,9 @@
 enum class LogResult { Typed, NotTyped, Ignored };
 
 inline constexpr std::string_view LogHeader = "时间,客户端,结果,条码\r\n";
+// The side file beside the log: its lines, in the same format without the
+// header, when the log could not take them.
+inline constexpr std::string_view SideFileSuffix = ".pending";
 
 // One field: quoted when it holds a comma, a double quote, CR or LF (inner
 // quotes doubled).  A field that a spreadsheet would take for a formula

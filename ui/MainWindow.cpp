@@ -192,13 +192,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
-        if (wParam == DiskLog::TimerId && log_) log_->onTimer();
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
     case DesktopTyping::AnsweredMessage: typing_->onTargetAnswered(static_cast<uint64_t>(wParam)); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
+        return 0;
+    case DiskLog::StateMessage: onLogState(DiskLog::stateOf(wParam, lParam)); return 0;
+    case WM_ENDSESSION:
+        if (wParam) closeLog(true);  // the process ends without the usual teardown
         return 0;
     case WM_RENDERFORMAT: typing_->onRenderFormat(static_cast<UINT>(wParam)); return 0;
     case WM_RENDERALLFORMATS: typing_->onRenderAllFormats(); return 0;
@@ -220,7 +223,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         trayIcon_->remove();  // before any control goes
-        if (log_) log_->close();
+        closeLog(false);
         return 0;
     }
     return DefWindowProcA(w, message, wParam, lParam);
@@ -238,6 +241,7 @@ void MainWindow::onDestroyed() {
     typing_.reset();
     log_.reset();
     failureTip_.reset();
+    logLostTip_.reset();
     addressTip_.reset();
     captions_.clear();
     标签IP.reset();
@@ -262,7 +266,8 @@ bool MainWindow::confirmClose() {
 }
 
 void MainWindow::copyHistoryEntry() {
-    标签6->setCaption("");
+    status_.copied = false;
+    showStatus();
     const auto index = static_cast<int>(SendMessageA(列表框1, LB_GETCURSEL, 0, 0));
     Text entry;
     const LRESULT length = index < 0 ? LB_ERR : SendMessageA(列表框1, LB_GETTEXTLEN, index, 0);
@@ -271,10 +276,16 @@ void MainWindow::copyHistoryEntry() {
         entry.resize(static_cast<std::size_t>(
             SendMessageA(列表框1, LB_GETTEXT, index, reinterpret_cast<LPARAM>(entry.data()))));
     }
-    if (setClipboardText(window_, entry)) 标签6->setCaption(Text(CopySucceeded));
+    status_.copied = setClipboardText(window_, entry);
+    showStatus();
 }
 
 void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
+
+void MainWindow::showStatus() {
+    const std::string_view text = statusText(status_);
+    if (标签6->caption() != text) 标签6->setCaption(Text(text));
+}
 
 // A host on two networks: the tooltip lists every address, and a click
 // shows the next one, so the user can find the one the phone reaches.  The
@@ -310,7 +321,10 @@ void MainWindow::settled(uint64_t ticket) {
 void MainWindow::typed(const ScanJob& job) {
     settled(job.ticket);
     if (log_) log_->settle(job.ticket, LogResult::Typed);
-    if (标签6->caption() == PasteFailed) 标签6->setCaption("");
+    if (status_.pasteFailed) {
+        status_.pasteFailed = false;
+        showStatus();
+    }
 }
 
 // The code is listed already: the user can copy it from the history.
@@ -322,7 +336,9 @@ void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
 
 void MainWindow::tellPasteFailed(NotTyped why) {
     if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
-    标签6->setCaption(Text(PasteFailed));
+    status_.pasteFailed = true;
+    status_.copied = false;
+    showStatus();
     MessageBeep(MB_ICONHAND);
     if (why == NotTyped::Elevated && !failureTip_) {
         failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());

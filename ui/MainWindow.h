@@ -19,6 +19,7 @@
 #include "Label.h"
 #include "Tooltip.h"
 #include "TrayIcon.h"
+#include "UiRules.h"
 
 class MainWindow final : private ScanControls,
                          private ScanRecord,
@@ -76,6 +77,9 @@ private:
     void listSettledScans();
     void settled(uint64_t ticket);
     void tellPasteFailed(NotTyped why);
+    void showStatus();
+    void onLogState(LogState state);
+    void closeLog(bool sessionEnds);
     void onScanData(std::string_view bytes, const Peer& client);
     void onScanClientLeft(const Peer& client);
     void onGatheringDue();
@@ -133,7 +137,9 @@ private:
     // which the target needs right then for the paste and the keys after it.
     ArrivalOrder<Text> unlisted_;
     bool listTimerRunning_ = false;
+    StatusFacts status_;                   // what 标签6 tells
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
+    std::unique_ptr<Tooltip> logLostTip_;  // how many lines of the log were dropped
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
     std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses
 };

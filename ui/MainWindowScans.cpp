@@ -87,12 +87,27 @@ void MainWindow::showPortStatus() {
 // The log is kept only when the settings name a file.
 void MainWindow::openLog(const Text& runDirectory) {
     if (state_.options.logName.empty()) return;
-    log_ = std::make_unique<DiskLog>(window_, logFilePath(runDirectory, state_.options.logName), [this](bool failing) {
-        if (failing)
-            标签6->setCaption(Text(LogFailed));
-        else if (标签6->caption() == LogFailed)
-            标签6->setCaption("");
-    });
+    log_ = std::make_unique<DiskLog>(window_,
+                                     std::make_shared<LogFile>(logFilePath(runDirectory, state_.options.logName)));
+}
+
+// "日志失败！" stands while lines wait for the file; lines that neither the
+// log nor its side file could take are told over it.
+void MainWindow::onLogState(LogState state) {
+    status_.logFailing = state.failing;
+    showStatus();
+    if (!state.dropped) return;
+    if (!logLostTip_) logLostTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
+    logLostTip_->setText(logLinesDroppedText(state.dropped));
+}
+
+// What waits is written, or put in the side file, before the program ends.
+// At the end of the session Windows waits for no box.
+void MainWindow::closeLog(bool sessionEnds) {
+    if (!log_) return;
+    const uint64_t lost = log_->close();
+    if (lost && !sessionEnds)
+        MessageBoxA(nullptr, logLinesLostText(lost).c_str(), Text(CloseQuestionTitle).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, bool dropped) {

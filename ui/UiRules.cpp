@@ -17,6 +17,21 @@ uint32_t readLittle(const unsigned char* p, std::size_t bytes) {
 
 }  // namespace
 
+std::string_view statusText(const StatusFacts& facts) {
+    if (facts.pasteFailed) return PasteFailed;
+    if (facts.logFailing) return LogFailed;
+    if (facts.copied) return CopySucceeded;
+    return {};
+}
+
+std::string logLinesDroppedText(uint64_t lines) {
+    return "日志文件和旁边的 .pending 文件都无法写入，已丢失 " + std::to_string(lines) + " 行记录。";
+}
+
+std::string logLinesLostText(uint64_t lines) {
+    return "日志文件和旁边的 .pending 文件都无法写入：" + std::to_string(lines) + " 行记录没有保存，已丢失。";
+}
+
 std::optional<TrayAction> trayActionOf(uint32_t mouseMessage) {
     switch (mouseMessage) {
     case MouseLeftUp: return TrayAction::LeftUp;

@@ -15,6 +15,20 @@ inline constexpr std::string_view CopySucceeded = "复制成功！";
 inline constexpr std::string_view PasteFailed = "粘贴失败！";
 // 标签6 while lines of the scan log wait for the file.
 inline constexpr std::string_view LogFailed = "日志失败！";
+// What 标签6 has to tell, each for as long as it stands.
+struct StatusFacts {
+    bool pasteFailed = false;  // a scan was not typed, and none has been typed since
+    bool logFailing = false;   // lines of the scan log wait for the file
+    bool copied = false;       // the last copy from the history worked
+};
+// A paste failure first, then the log's, then the copy; else nothing.
+std::string_view statusText(const StatusFacts& facts);
+
+// Over 标签6 once lines of the scan log had to be dropped, and in a message
+// box at exit when lines could be written nowhere.
+std::string logLinesDroppedText(uint64_t lines);
+std::string logLinesLostText(uint64_t lines);
+
 // Told once a run, over 标签6, when a scan met a window of higher integrity.
 inline constexpr std::string_view ElevatedTargetNotice =
     "条码没有输入：前面的窗口以管理员身份运行，Windows 不允许普通程序向它输入。"

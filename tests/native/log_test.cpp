@@ -47,76 +47,30 @@ TEST(LogPath, ARelativeNameIsBesideTheProgram) {
     EXPECT_EQ(logFilePath("C:\\Wenlo", "\\logs\\scans.csv"), "\\logs\\scans.csv");
 }
 
-// A file that takes what it is given, or refuses, or takes only part of it.
-class FakeFile final : public LogAppender {
-public:
-    std::string content;
-    std::size_t room = std::string::npos;  // bytes it will take before it is "full"
-    bool locked = false;
-    std::size_t append(std::string_view bytes) override {
-        if (locked) return 0;
-        const std::size_t taken = std::min(bytes.size(), room);
-        content.append(bytes.substr(0, taken));
-        if (room != std::string::npos) room -= taken;
-        return taken;
-    }
-};
-
 const LocalTime At{2026, 1, 2, 3, 4, 5, 6};
 const Text Stamp = "2026-01-02 03:04:05.006,";
 
-TEST(ScanLogOrder, LinesAreWrittenInTheOrderOfTheArrivalsOnceEachOutcomeIsKnown) {
+TEST(ScanLogOrder, LinesAreReleasedInTheOrderOfTheArrivalsOnceEachOutcomeIsKnown) {
     ScanLog log;
-    FakeFile file;
     const uint64_t slow = 1, dropped = 2, refused = 3;
     log.arrived(slow, At, "p:1", "SLOW");
     log.arrived(dropped, At, "p:2", "DUP");
     log.settle(dropped, LogResult::Ignored);
-    EXPECT_TRUE(log.flush(file));
-    EXPECT_EQ(file.content, "") << "the first line's outcome is not known yet";
-    EXPECT_FALSE(log.waiting());
+    EXPECT_EQ(log.release(), "") << "the first line's outcome is not known yet";
     log.arrived(refused, At, "p:3", "LONG");
     log.settle(refused, LogResult::NotTyped);
     log.settle(slow, LogResult::Typed);
-    EXPECT_TRUE(log.waiting());
-    EXPECT_TRUE(log.flush(file));
-    EXPECT_EQ(file.content, Stamp + "p:1,已输入,SLOW\r\n" + Stamp + "p:2,已忽略,DUP\r\n" + Stamp + "p:3,未输入,LONG\r\n");
-    log.settle(slow, LogResult::NotTyped);  // settled and written already: nothing changes
+    EXPECT_EQ(log.release(), Stamp + "p:1,已输入,SLOW\r\n" + Stamp + "p:2,已忽略,DUP\r\n" + Stamp + "p:3,未输入,LONG\r\n");
+    log.settle(slow, LogResult::NotTyped);  // settled and released already: nothing changes
     log.settle(999, LogResult::NotTyped);
-    EXPECT_TRUE(log.flush(file));
-    EXPECT_EQ(std::count(file.content.begin(), file.content.end(), '\n'), 3);
-}
-
-TEST(ScanLogOrder, LinesWaitWhileTheFileRefusesAndArriveExactlyOnceAfter) {
-    ScanLog log;
-    FakeFile file;
-    file.locked = true;
-    std::string expected;
-    for (int i = 0; i < 5; ++i) {
-        const Text code = "C" + std::to_string(i);
-        log.arrived(100 + i, At, "p:1", code);
-        log.settle(100 + i, LogResult::Typed);
-        EXPECT_FALSE(log.flush(file));
-        expected += Stamp + "p:1,已输入," + code + "\r\n";
-    }
-    EXPECT_TRUE(log.waiting());
-    // The disk has room for part of it only: what is left waits, in order.
-    file.locked = false;
-    file.room = 30;
-    EXPECT_FALSE(log.flush(file));
-    file.room = std::string::npos;
-    EXPECT_TRUE(log.flush(file));
-    EXPECT_FALSE(log.waiting());
-    EXPECT_EQ(file.content, expected);
+    EXPECT_EQ(log.release(), "");
 }
 
 TEST(ScanLogOrder, AtExitLinesWithoutAnOutcomeAreWrittenAsNotTyped) {
     ScanLog log;
-    FakeFile file;
     log.arrived(7, At, "p:1", "AWAITED");
     log.settleAll(LogResult::NotTyped);
-    EXPECT_TRUE(log.flush(file));
-    EXPECT_EQ(file.content, Stamp + "p:1,未输入,AWAITED\r\n");
+    EXPECT_EQ(log.release(), Stamp + "p:1,未输入,AWAITED\r\n");
 }
 
 }  // namespace

@@ -31,6 +31,27 @@ TEST(PortsDown, NameTheDownPortsInOneText) {
     EXPECT_EQ(portsDownText({1223, 1224}), "端口1223、1224无法监听");
 }
 
+// 标签6 tells one thing at a time: what stands and matters most.
+TEST(StatusText, APasteFailureThenTheLogsThenTheCopy) {
+    struct Case {
+        StatusFacts facts;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {{false, false, false}, ""},
+        {{true, false, false}, PasteFailed},
+        {{false, true, false}, LogFailed},
+        {{false, false, true}, CopySucceeded},
+        {{true, true, false}, PasteFailed},
+        {{false, true, true}, LogFailed},
+        {{true, true, true}, PasteFailed},
+        {{true, false, true}, PasteFailed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusText(c.facts), c.text)
+            << c.facts.pasteFailed << c.facts.logFailing << c.facts.copied;
+}
+
 TEST(TrayActions, MapTheShellsMouseMessages) {
     EXPECT_EQ(trayActionOf(0x0202), TrayAction::LeftUp);
     EXPECT_EQ(trayActionOf(0x0203), TrayAction::LeftDoubleClick);

@@ -1,0 +1,78 @@
+#pragma once
+// The scan log's one writer thread.  The window thread only hands over
+// finished lines and is told the outcome; all file work (opening, writing,
+// the side file) happens here, so a log on a share whose server has gone
+// away delays nothing but later lines.  Lines are written in order, each
+// exactly once.  While the log refuses them they wait in memory; past
+// SpillBytes they move to the side file beside the log, and past CapBytes
+// (with no side file either) new lines are dropped and counted.  At the next
+// start, and whenever the log can be written again, the side file's lines go
+// first.  Free of the platform: the files are an interface.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "../base/Text.h"
+
+class LogFiles {
+public:
+    // The log: appends at its end (a new or empty file gets the header
+    // first); the number of bytes written, 0 when it cannot be written now.
+    virtual std::size_t appendLog(std::string_view bytes) = 0;
+    // The side file: appends all of the bytes, or nothing.
+    virtual bool appendSide(std::string_view bytes) = 0;
+    // Up to `most` bytes of the side file from `offset`: empty at its end or
+    // when there is none, nothing when it cannot be read now.
+    virtual std::optional<Text> readSide(uint64_t offset, std::size_t most) = 0;
+    // Ends the side file (after all of it was merged): true once it is gone.
+    virtual bool removeSide() = 0;
+    // The side file becomes `rest`: what was not merged yet.  True when done.
+    virtual bool replaceSide(std::string_view rest) = 0;
+
+protected:
+    ~LogFiles() = default;
+};
+
+struct LogState {
+    bool failing = false;      // lines wait for the log
+    uint64_t dropped = 0;      // lines lost since the start, for want of room
+    bool operator==(const LogState&) const = default;
+};
+
+class LogWriter {
+public:
+    static constexpr std::size_t SpillBytes = 8u << 20;
+    static constexpr std::size_t CapBytes = 16u << 20;
+    static constexpr std::size_t MergeChunk = 1u << 20;
+    static constexpr std::chrono::milliseconds RetryInterval{1000};
+
+    // changed runs on the writer thread whenever the state changes.  The
+    // files are the thread's as long as it runs: a thread still blocked in
+    // a file call at exit is left behind, with what it uses.
+    LogWriter(std::shared_ptr<LogFiles> files, std::function<void(LogState)> changed);
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Complete lines, in order.  Never waits for the file.
+    void post(Text lines);
+    // At exit: everything waiting goes to the log or, failing that, to the
+    // side file, for at most `within`.  The number of lines that were
+    // written nowhere (they are lost).  Nothing is written after.
+    uint64_t finish(std::chrono::milliseconds within);
+
+private:
+    struct Core;
+    std::shared_ptr<Core> core_;
+    std::thread thread_;
+};
+
+// How many lines the bytes hold (each ends in LF).
+uint64_t lineCount(std::string_view bytes);

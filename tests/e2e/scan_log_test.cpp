@@ -1,0 +1,96 @@
+// The scan log on the real program when its file cannot be written: at
+// exit, at the end of the session, and at the next start.
+#include <gtest/gtest.h>
+
+#include "config/ConfigRules.h"
+#include "log/LogRules.h"
+#include "tests/e2e/ProgramDriver.h"
+#include "ui/UiRules.h"
+
+namespace {
+
+constexpr int ScanPort = 1223;
+constexpr POINT StatusLabel = {320, 134};
+
+// The codes of the log's lines (its last field), one a line; the header's
+// is 条码.
+std::string codesOf(const std::string& content) {
+    std::string codes;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find("\r\n", start);
+        const std::string line = content.substr(start, end - start);
+        codes += line.substr(line.rfind(',') + 1) + "\n";
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return codes;
+}
+
+class ScanLogTest : public ProgramSuite {
+protected:
+    void start() {
+        program = std::make_unique<Program>(std::string(DefaultConfigContent) + "\r\nLog=scans.csv");
+        ASSERT_TRUE(program->started());
+        path = program->folder().file("scans.csv");
+        side = path + std::string(SideFileSuffix);
+        ASSERT_TRUE(target.takeFocus());
+    }
+    // Another program holds the log open without sharing it.
+    void holdLog() {
+        writeFile(path, "");
+        held.reset(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+    }
+    void scan(const std::string& code, const char* from) {
+        ASSERT_TRUE(sendScan(ScanPort, code, from));
+        ASSERT_TRUE(waitUntil([&] { return target.text().find(code + "\r\n") != std::string::npos; }));
+    }
+    std::wstring status() const { return windowTextOf(program->control(StatusLabel.x, StatusLabel.y)); }
+
+    std::unique_ptr<Program> program;
+    std::string path, side;
+    FileHandle held;
+    FocusedEdit target;
+};
+
+TEST_F(ScanLogTest, LinesTheLogRefusedAtExitAreWrittenFirstAtTheNextStart) {
+    start();
+    holdLog();
+    scan("EXIT-1", "127.0.0.2");
+    scan("EXIT-2", "127.0.0.3");
+    ASSERT_TRUE(waitUntil([&] { return status() == toWide(LogFailed); }));
+    PostMessageW(program->mainWindow(), WM_CLOSE, 0, 0);
+    const HWND box = waitForQuestion(*program);
+    ASSERT_TRUE(box);
+    answer(box, IDOK);
+    ASSERT_TRUE(program->waitForExit());
+    EXPECT_EQ(codesOf(readFile(side)), "EXIT-1\nEXIT-2\n") << "the side file: the same lines, no header";
+
+    held.reset();
+    ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(1224); }, 20000));
+    const auto again = Program::startIn(program->folder().path());
+    ASSERT_TRUE(again->started());
+    ASSERT_TRUE(target.takeFocus());
+    scan("NEXT-3", "127.0.0.4");
+    EXPECT_TRUE(waitUntil([&] { return codesOf(readFile(path)) == "条码\nEXIT-1\nEXIT-2\nNEXT-3\n"; }))
+        << readFile(path);
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(side); })) << "the side file is removed once merged";
+    again->terminate();
+}
+
+// Windows ends the session: the program ends without its usual teardown,
+// so what waits must be on disk when the message returns.
+TEST_F(ScanLogTest, AtTheEndOfTheSessionWaitingLinesAreOnDiskWhenTheMessageReturns) {
+    start();
+    holdLog();
+    scan("SESSION-1", "127.0.0.2");
+    scan("SESSION-2", "127.0.0.3");
+    ASSERT_TRUE(waitUntil([&] { return status() == toWide(LogFailed); }));
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program->mainWindow(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &result));
+    EXPECT_EQ(codesOf(readFile(side)), "SESSION-1\nSESSION-2\n");
+    program->terminate();
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The scan log's writer thread against files that refuse, block and
+// recover: every line once, in order, and nothing lost without a count.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/LogWriter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The log and its side file in memory.  The writer's thread calls it; the
+// test looks at it and changes it from its own.
+class FakeFiles final : public LogFiles {
+public:
+    std::size_t appendLog(std::string_view bytes) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++logCalls_;
+        gateOpened_.wait(lock, [&] { return !gateClosed_; });
+        if (logLocked_) return 0;
+        const std::size_t taken = std::min(bytes.size(), logRoom_);
+        log_.append(bytes.substr(0, taken));
+        if (logRoom_ != std::string::npos) logRoom_ -= taken;
+        return taken;
+    }
+    bool appendSide(std::string_view bytes) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (sideLocked_) return false;
+        side_ = side_.value_or("") + std::string(bytes);
+        return true;
+    }
+    std::optional<Text> readSide(uint64_t offset, std::size_t most) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!side_) return Text();
+        if (sideLocked_) return std::nullopt;
+        return offset >= side_->size() ? Text() : side_->substr(offset, most);
+    }
+    bool removeSide() override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (sideLocked_) return false;
+        side_.reset();
+        return true;
+    }
+    bool replaceSide(std::string_view rest) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (sideLocked_) return false;
+        side_ = std::string(rest);
+        return true;
+    }
+
+    void lockLog(bool locked) { set([&] { logLocked_ = locked; }); }
+    void lockSide(bool locked) { set([&] { sideLocked_ = locked; }); }
+    void roomInLog(std::size_t room) { set([&] { logRoom_ = room; }); }
+    void putSide(std::string lines) { set([&] { side_ = std::move(lines); }); }
+    // A log whose open does not return (a share whose server has gone).
+    void block(bool blocked) {
+        set([&] { gateClosed_ = blocked; });
+        gateOpened_.notify_all();
+    }
+    std::string log() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return log_;
+    }
+    std::optional<std::string> side() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return side_;
+    }
+    int logCalls() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return logCalls_;
+    }
+
+private:
+    template <typename F>
+    void set(F f) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        f();
+    }
+    mutable std::mutex mutex_;
+    std::condition_variable gateOpened_;
+    std::string log_;
+    std::optional<std::string> side_;
+    bool logLocked_ = false, sideLocked_ = false, gateClosed_ = false;
+    std::size_t logRoom_ = std::string::npos;
+    int logCalls_ = 0;
+};
+
+// The states the writer told, as the window would get them.
+class States {
+public:
+    std::function<void(LogState)> recorder() {
+        return [this](LogState state) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            last_ = state;
+        };
+    }
+    LogState last() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    LogState last_;
+};
+
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(1ms);  // polling, with a deadline
+    }
+    return true;
+}
+
+std::string line(int i) { return "L" + std::to_string(i) + "\r\n"; }
+
+TEST(LogWriter, LinesWaitWhileTheLogRefusesAndArriveOnceInOrderAfter) {
+    struct Case {
+        const char* name;
+        std::size_t room;  // what a nearly full disk takes before it refuses
+    };
+    for (const Case& c : {Case{"locked, then free", 0}, Case{"full in the middle of a line", 7}}) {
+        auto files = std::make_shared<FakeFiles>();
+        States states;
+        files->lockLog(c.room == 0);
+        if (c.room) files->roomInLog(c.room);
+        LogWriter writer(files, states.recorder());
+        std::string all;
+        for (int i = 0; i < 5; ++i) {
+            writer.post(line(i));
+            all += line(i);
+        }
+        EXPECT_TRUE(eventually([&] { return states.last().failing; })) << c.name;
+        files->lockLog(false);
+        files->roomInLog(std::string::npos);
+        EXPECT_TRUE(eventually([&] { return files->log() == all; })) << c.name << ": " << files->log();
+        EXPECT_TRUE(eventually([&] { return !states.last().failing; })) << c.name;
+        EXPECT_EQ(writer.finish(2s), 0u) << c.name;
+        EXPECT_EQ(files->log(), all) << c.name;
+    }
+}
+
+TEST(LogWriter, ALogThatBlocksHoldsUpNothingButLaterLines) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->block(true);
+    LogWriter writer(files, states.recorder());
+    writer.post(line(0));
+    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; })) << "the writer is inside the file call";
+    const auto before = std::chrono::steady_clock::now();
+    std::string all = line(0);
+    for (int i = 1; i < 1000; ++i) {
+        writer.post(line(i));
+        all += line(i);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "handing lines over waited for the file";
+    files->block(false);
+    EXPECT_TRUE(eventually([&] { return files->log() == all; }));
+    EXPECT_EQ(writer.finish(2s), 0u);
+}
+
+TEST(LogWriter, AFloodMovesToTheSideFileInOrderAndOnlyPastItIsDropped) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->lockLog(true);
+    LogWriter writer(files, states.recorder());
+    const std::string big(64 * 1024 - 2, 'x');
+    const std::string bigLine = big + "\r\n";
+    const int lines = static_cast<int>(LogWriter::SpillBytes / bigLine.size()) + 8;
+    for (int i = 0; i < lines; ++i) writer.post(bigLine);
+    EXPECT_TRUE(eventually([&] { return files->side().has_value(); })) << "past the spill size";
+    // Neither file takes more now: past the cap, lines are counted as lost.
+    files->lockSide(true);
+    const int more = static_cast<int>(LogWriter::CapBytes / bigLine.size()) + 4;
+    for (int i = 0; i < more; ++i) writer.post(bigLine);
+    EXPECT_TRUE(eventually([&] { return states.last().dropped > 0; }));
+    const uint64_t dropped = states.last().dropped;
+    files->lockSide(false);
+    files->lockLog(false);
+    EXPECT_TRUE(eventually([&] { return !states.last().failing && !files->side(); }));
+    EXPECT_EQ(writer.finish(2s), 0u);
+    const std::string log = files->log();
+    EXPECT_EQ(lineCount(log) + dropped, static_cast<uint64_t>(lines + more));
+    EXPECT_EQ(log.find_first_not_of(bigLine.substr(0, 1)), big.size()) << "whole lines only";
+}
+
+TEST(LogWriter, TheSideFilesLinesGoFirstAtTheNextStart) {
+    struct Case {
+        const char* name;
+        bool logLockedAtStart;
+    };
+    for (const Case& c : {Case{"the log can be written", false}, Case{"the log is still locked", true}}) {
+        auto files = std::make_shared<FakeFiles>();
+        States states;
+        files->putSide(line(1) + line(2));
+        files->lockLog(c.logLockedAtStart);
+        LogWriter writer(files, states.recorder());
+        writer.post(line(3));
+        if (c.logLockedAtStart) {
+            EXPECT_TRUE(eventually([&] { return states.last().failing; })) << c.name;
+            EXPECT_EQ(files->log(), "") << c.name;
+            files->lockLog(false);
+        }
+        EXPECT_TRUE(eventually([&] { return files->log() == line(1) + line(2) + line(3); })) << c.name;
+        EXPECT_TRUE(eventually([&] { return !files->side(); })) << c.name << ": the side file is removed";
+        EXPECT_EQ(writer.finish(2s), 0u);
+    }
+}
+
+TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
+    struct Case {
+        const char* name;
+        bool sideLocked, blocked;
+        std::optional<std::string> side;
+        uint64_t lost;
+    };
+    const Case cases[] = {
+        {"the log locked", false, false, line(0) + line(1), 0},
+        {"the side file locked too", true, false, std::nullopt, 2},
+        {"the log's open never returns", false, true, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        auto files = std::make_shared<FakeFiles>();
+        States states;
+        files->lockLog(true);
+        files->lockSide(c.sideLocked);
+        LogWriter writer(files, states.recorder());
+        writer.post(line(0));
+        EXPECT_TRUE(eventually([&] { return states.last().failing; })) << c.name;
+        if (c.blocked) {
+            files->block(true);
+            ASSERT_TRUE(eventually([&] { return files->logCalls() >= 2; })) << c.name;
+        }
+        writer.post(line(1));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(writer.finish(500ms), c.lost) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << c.name << ": the exit waited for the file";
+        EXPECT_EQ(files->side(), c.side) << c.name;
+        files->block(false);  // the thread left behind goes on to its end
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The scan log's Win32 side: the writer thread and the window's messages,
+// with a log whose open does not return (a share whose server has gone).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "log/DiskLog.h"
+#include "tests/support/WineTestSupport.h"
+
+namespace {
+
+constexpr UINT Probe = WM_APP + 0x200;
+
+// Every call waits until the gate opens; then it takes the lines.
+class GatedFiles final : public LogFiles {
+public:
+    GatedFiles() : gate_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    std::size_t appendLog(std::string_view bytes) override {
+        calls_ += 1;
+        WaitForSingleObject(gate_.get(), 30000);
+        log_.append(bytes);
+        return bytes.size();
+    }
+    bool appendSide(std::string_view) override { return false; }
+    std::optional<Text> readSide(uint64_t, std::size_t) override { return Text(); }
+    bool removeSide() override { return true; }
+    bool replaceSide(std::string_view) override { return false; }
+
+    void open() { SetEvent(gate_.get()); }
+    int calls() const { return calls_; }
+    // Read once the gate is open and the writer has been told to finish.
+    const std::string& log() const { return log_; }
+
+private:
+    KernelHandle gate_;
+    std::atomic<int> calls_{0};
+    std::string log_;
+};
+
+// The owner window: it passes the log's messages on, and tells how long
+// each probe waited in its queue.
+struct Owner {
+    DiskLog* log = nullptr;
+    std::vector<ULONGLONG> probeDelays;
+    std::vector<LogState> states;
+
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = windowOwner<Owner>(window);
+        if (self && self->log && message == DiskLog::FlushMessage) self->log->onFlushMessage();
+        if (self && message == DiskLog::StateMessage) self->states.push_back(DiskLog::stateOf(wParam, lParam));
+        if (self && message == Probe) self->probeDelays.push_back(GetTickCount64() - static_cast<ULONGLONG>(lParam));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+};
+
+TEST(DiskLog, ALogWhoseOpenBlocksHoldsUpNeitherTheWindowNorItsMessages) {
+    registerWindowClass("WenloLogOwner");
+    const WindowHandle window(CreateWindowExA(0, "WenloLogOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                              GetModuleHandleA(nullptr), nullptr));
+    Owner owner;
+    attachWindow(window.get(), &owner, &Owner::proc);
+    auto files = std::make_shared<GatedFiles>();
+    DiskLog log(window.get(), files);
+    owner.log = &log;
+
+    std::string expected;
+    for (uint64_t ticket = 1; ticket <= 3; ++ticket) {
+        const std::string code = "BLOCKED-" + std::to_string(ticket);
+        log.arrived(ticket, "127.0.0.1:1", code);
+        log.settle(ticket, LogResult::Typed);
+        expected += code;
+        ASSERT_TRUE(waitUntil([&] { return files->calls() >= 1; })) << "the writer is inside the open";
+        // Scans go on meanwhile: each settles, and the window takes its
+        // messages as they come.
+        for (int i = 0; i < 10; ++i) {
+            PostMessageA(window.get(), Probe, 0, static_cast<LPARAM>(GetTickCount64()));
+            waitUntil([] { return false; }, 20);  // the pace of the probes
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return owner.probeDelays.size() == 30; }));
+    EXPECT_LT(*std::max_element(owner.probeDelays.begin(), owner.probeDelays.end()), 100u);
+    files->open();
+    EXPECT_EQ(log.close(), 0u);
+    std::string logged;
+    for (std::size_t at = 0; (at = files->log().find("BLOCKED-", at)) != std::string::npos; at += 8)
+        logged += files->log().substr(at, 9);
+    EXPECT_EQ(logged, expected) << files->log();
+    owner.log = nullptr;
+}
+
+}  // namespace
