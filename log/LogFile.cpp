@@ -15,16 +15,12 @@ bool writeAll(HANDLE file, std::string_view bytes, std::size_t& written) {
     return ok && done == bytes.size();
 }
 
-// Appending only: what is in the file is never touched.
-FileHandle openForAppend(const Text& path) {
-    return FileHandle(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
 
 std::size_t LogFile::appendLog(std::string_view bytes) {
-    const FileHandle file = openForAppend(path_);
+    // Appending only: what is in the file is never touched.
+    const FileHandle file(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 0;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.get(), &size)) return 0;
@@ -63,7 +59,9 @@ std::optional<Text> LogFile::readSide(uint64_t offset, std::size_t most) {
     if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
     Text bytes(static_cast<std::size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(size.QuadPart) - offset)), '\0');
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return std::nullopt;
+    // Nothing read before the end is a failure, not the end.
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got == 0)
+        return std::nullopt;
     bytes.resize(got);
     return bytes;
 }
@@ -72,20 +70,28 @@ bool LogFile::removeSide() {
     return DeleteFileA(sidePath_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// Written beside it first, then put in its place: the side file is whole
-// at every moment.
-bool LogFile::replaceSide(std::string_view rest) {
+// The rest is copied beside it first, a chunk at a time, then put in its
+// place: the side file is whole at every moment.
+bool LogFile::dropSidePrefix(uint64_t offset) {
     const Text fresh = sidePath_ + ".new";
+    bool copied = false;
     {
         const FileHandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-        std::size_t written = 0;
-        if (!file || !writeAll(file.get(), rest, written)) {
-            DeleteFileA(fresh.c_str());
-            return false;
+        for (uint64_t at = offset; file;) {
+            const std::optional<Text> chunk = readSide(at, LogWriter::MergeChunk);
+            std::size_t written = 0;
+            if (!chunk || (!chunk->empty() && !writeAll(file.get(), *chunk, written))) break;
+            if (chunk->empty()) {
+                copied = true;
+                break;
+            }
+            at += chunk->size();
         }
     }
-    return MoveFileExA(fresh.c_str(), sidePath_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (copied && MoveFileExA(fresh.c_str(), sidePath_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileA(fresh.c_str());
+    return false;
 }
 
 LocalTime localTimeNow() {

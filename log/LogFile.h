@@ -16,7 +16,7 @@ public:
     bool appendSide(std::string_view bytes) override;
     std::optional<Text> readSide(uint64_t offset, std::size_t most) override;
     bool removeSide() override;
-    bool replaceSide(std::string_view rest) override;
+    bool dropSidePrefix(uint64_t offset) override;
 
 private:
     Text path_, sidePath_;

@@ -12,11 +12,14 @@ struct LogWriter::Core {
     std::condition_variable wake, ended;
     Text waiting;               // complete lines, in order, not written yet
     uint64_t inFlight = 0;      // lines the thread is writing right now
+    std::size_t inFlightBytes = 0;
+    Clock::time_point callStarted;
     bool sideHasLines = true;   // until the first look finds none (thread only)
     uint64_t sideOffset = 0;    // how much of the side file is in the log (thread only)
     uint64_t dropped = 0;
     LogState state;
     bool stopping = false, finished = false;
+    bool abandoned = false;  // the exit gave up waiting: no file call is started any more
     Clock::time_point deadline;
 
     void run();
@@ -44,17 +47,25 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::post(Text lines) {
+    std::optional<LogState> stuck;
     {
         const std::lock_guard<std::mutex> lock(core_->mutex);
         if (core_->stopping) return;
         // Neither the log nor the side file takes them: what is kept is
         // bounded, and what is not is counted.
-        if (core_->waiting.size() + lines.size() > CapBytes) {
+        if (core_->waiting.size() + core_->inFlightBytes + lines.size() > CapBytes) {
             core_->dropped += lineCount(lines);
             return;
         }
         core_->waiting += lines;
+        // A file call that does not return (a share whose server has gone)
+        // is a failure too, told as soon as a line has to wait for it.
+        if (core_->inFlight && !core_->state.failing && Clock::now() - core_->callStarted > RetryInterval) {
+            core_->state.failing = true;
+            stuck = core_->state;
+        }
     }
+    if (stuck && core_->changed) core_->changed(*stuck);
     core_->wake.notify_one();
 }
 
@@ -67,6 +78,7 @@ uint64_t LogWriter::finish(std::chrono::milliseconds within) {
     // under way as the time runs out.
     const bool ended = core_->ended.wait_for(lock, within + std::chrono::milliseconds(250), [&] { return core_->finished; });
     const uint64_t lost = lineCount(core_->waiting) + (ended ? 0 : core_->inFlight);
+    core_->abandoned = !ended;
     lock.unlock();
     if (ended)
         thread_.join();
@@ -80,8 +92,10 @@ void LogWriter::Core::run() {
     for (;;) {
         const bool exiting = stopping;
         bool done = writeOut(lock);
+        if (abandoned) return;  // what it holds is counted as lost already
         if (exiting) {
             if (!done) done = saveToSide(lock);
+            if (abandoned) return;
             if (done || Clock::now() >= deadline) {
                 finished = true;
                 ended.notify_all();
@@ -105,6 +119,8 @@ Text LogWriter::Core::take(std::unique_lock<std::mutex>& lock) {
     Text batch;
     batch.swap(waiting);
     inFlight = lineCount(batch);
+    inFlightBytes = batch.size();
+    callStarted = Clock::now();
     lock.unlock();
     return batch;
 }
@@ -112,6 +128,7 @@ Text LogWriter::Core::take(std::unique_lock<std::mutex>& lock) {
 void LogWriter::Core::putBack(std::unique_lock<std::mutex>& lock, Text rest) {
     lock.lock();
     inFlight = 0;
+    inFlightBytes = 0;
     if (!rest.empty()) waiting.insert(0, rest);
 }
 
@@ -129,11 +146,17 @@ bool LogWriter::Core::writeOut(std::unique_lock<std::mutex>& lock) {
     batch.erase(0, written);
     const bool all = batch.empty();
     putBack(lock, std::move(batch));
-    return all && waiting.empty();
+    return all;  // lines posted meanwhile are the next round's
 }
 
 bool LogWriter::Core::mergeSide() {
     for (;;) {
+        {
+            // At exit, a long merge stops at the deadline: the rest stays in
+            // the side file.
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (abandoned || (stopping && Clock::now() >= deadline)) return false;
+        }
         const std::optional<Text> chunk = files->readSide(sideOffset, MergeChunk);
         if (!chunk) return false;
         if (chunk->empty()) {
@@ -166,13 +189,8 @@ void LogWriter::Core::spill(std::unique_lock<std::mutex>& lock) {
 bool LogWriter::Core::saveToSide(std::unique_lock<std::mutex>& lock) {
     if (waiting.empty() && sideOffset == 0) return true;
     Text batch = take(lock);
-    bool saved = false;
-    if (sideOffset == 0) {
-        saved = files->appendSide(batch);
-    } else if (const std::optional<Text> rest = files->readSide(sideOffset, SIZE_MAX)) {
-        saved = files->replaceSide(*rest + batch);
-        if (saved) sideOffset = 0;
-    }
+    if (sideOffset > 0 && files->dropSidePrefix(sideOffset)) sideOffset = 0;
+    const bool saved = sideOffset == 0 && (batch.empty() || files->appendSide(batch));
     if (saved) batch.clear();
     putBack(lock, std::move(batch));
     return saved;

@@ -33,8 +33,9 @@ public:
     virtual std::optional<Text> readSide(uint64_t offset, std::size_t most) = 0;
     // Ends the side file (after all of it was merged): true once it is gone.
     virtual bool removeSide() = 0;
-    // The side file becomes `rest`: what was not merged yet.  True when done.
-    virtual bool replaceSide(std::string_view rest) = 0;
+    // The side file keeps only what follows `offset` (what was not merged
+    // yet), whole at every moment.  True when done.
+    virtual bool dropSidePrefix(uint64_t offset) = 0;
 
 protected:
     ~LogFiles() = default;

@@ -47,10 +47,10 @@ public:
         side_.reset();
         return true;
     }
-    bool replaceSide(std::string_view rest) override {
+    bool dropSidePrefix(uint64_t offset) override {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (sideLocked_) return false;
-        side_ = std::string(rest);
+        if (sideLocked_ || !side_) return false;
+        side_ = side_->substr(std::min<std::size_t>(offset, side_->size()));
         return true;
     }
 
@@ -98,16 +98,22 @@ public:
         return [this](LogState state) {
             const std::lock_guard<std::mutex> lock(mutex_);
             last_ = state;
+            everFailing_ = everFailing_ || state.failing;
         };
     }
     LogState last() const {
         const std::lock_guard<std::mutex> lock(mutex_);
         return last_;
     }
+    bool everFailing() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return everFailing_;
+    }
 
 private:
     mutable std::mutex mutex_;
     LogState last_;
+    bool everFailing_ = false;
 };
 
 template <typename Condition>
@@ -167,6 +173,40 @@ TEST(LogWriter, ALogThatBlocksHoldsUpNothingButLaterLines) {
     EXPECT_EQ(writer.finish(2s), 0u);
 }
 
+// A slow file is no failing one: lines handed over while a write is under
+// way go in the next round, without "日志失败！" in between.
+TEST(LogWriter, LinesPostedDuringAWriteAreNoFailure) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->block(true);
+    LogWriter writer(files, states.recorder());
+    writer.post(line(0));
+    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; }));
+    writer.post(line(1));
+    files->block(false);
+    EXPECT_TRUE(eventually([&] { return files->log() == line(0) + line(1); }));
+    EXPECT_EQ(writer.finish(2s), 0u);
+    EXPECT_FALSE(states.everFailing());
+}
+
+// A file call that does not return is told as a failure as soon as a line
+// has to wait for it, not only once it returns.
+TEST(LogWriter, ACallThatHangsIsToldAsAFailure) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->block(true);
+    LogWriter writer(files, states.recorder());
+    writer.post(line(0));
+    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; }));
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - since > LogWriter::RetryInterval; }));
+    writer.post(line(1));
+    EXPECT_TRUE(states.last().failing);
+    files->block(false);
+    EXPECT_TRUE(eventually([&] { return !states.last().failing && files->log() == line(0) + line(1); }));
+    EXPECT_EQ(writer.finish(2s), 0u);
+}
+
 TEST(LogWriter, AFloodMovesToTheSideFileInOrderAndOnlyPastItIsDropped) {
     auto files = std::make_shared<FakeFiles>();
     States states;
@@ -215,6 +255,21 @@ TEST(LogWriter, TheSideFilesLinesGoFirstAtTheNextStart) {
     }
 }
 
+// A side file merged in part when the disk filled: at exit only its rest
+// stays, followed by what waited; every line is in one of the two, once.
+TEST(LogWriter, AtExitAPartlyMergedSideFileKeepsOnlyItsRest) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->putSide(line(1) + line(2));
+    files->roomInLog(line(1).size());
+    LogWriter writer(files, states.recorder());
+    EXPECT_TRUE(eventually([&] { return states.last().failing; }));
+    writer.post(line(3));
+    EXPECT_EQ(writer.finish(500ms), 0u);
+    EXPECT_EQ(files->log(), line(1));
+    EXPECT_EQ(files->side(), line(2) + line(3));
+}
+
 TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
     struct Case {
         const char* name;
@@ -244,7 +299,8 @@ TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
         EXPECT_EQ(writer.finish(500ms), c.lost) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << c.name << ": the exit waited for the file";
         EXPECT_EQ(files->side(), c.side) << c.name;
-        files->block(false);  // the thread left behind goes on to its end
+        files->block(false);  // the thread left behind ends without a write
+        EXPECT_EQ(files->side(), c.side) << c.name << ": lines counted as lost were written after all";
     }
 }
 

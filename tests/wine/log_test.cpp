@@ -24,7 +24,7 @@ public:
     bool appendSide(std::string_view) override { return false; }
     std::optional<Text> readSide(uint64_t, std::size_t) override { return Text(); }
     bool removeSide() override { return true; }
-    bool replaceSide(std::string_view) override { return false; }
+    bool dropSidePrefix(uint64_t) override { return false; }
 
     void open() { SetEvent(gate_.get()); }
     int calls() const { return calls_; }
