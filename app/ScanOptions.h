@@ -18,3 +18,13 @@ struct ScanOptions {
 
 // "Mode": "type" in any case, spaces around it allowed.
 bool modeTypesScans(std::string_view value);
+
+// Whether the settings file's text mentions an allow-list: "allow" in any
+// case, then optional spaces and "=", anywhere in a line (a comment, a key
+// joined to the line before, a misspelt key, another section's).
+bool mentionsAllow(std::string_view fileText);
+
+// The "Allow" setting: the value of the key in [data] when it is there
+// (blank: everyone); when it is not but the file mentions one, nobody, since
+// the user meant to keep strangers out; otherwise everyone.
+std::optional<AllowList> allowSetting(const std::optional<Text>& keyValue, bool mentioned);

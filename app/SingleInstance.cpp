@@ -1,9 +1,9 @@
 #include "SingleInstance.h"
 
 SingleInstance::SingleInstance() {
+    SetLastError(ERROR_SUCCESS);
     const HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\WenloScanner.SingleInstance");
-    // A mutex that cannot be made (odd rights) does not keep the program from running.
-    another_ = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+    other_ = otherCopyOf(mutex != nullptr, GetLastError());
     mutex_.reset(mutex);
 }
 

@@ -4,6 +4,7 @@
 // come back, and ends.
 #include "../base/MainWindowIds.h"
 #include "../base/WinHandles.h"
+#include "InstanceRule.h"
 
 class SingleInstance {
 public:
@@ -14,12 +15,11 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when another copy runs in this session.
-    bool another() const { return another_; }
+    OtherCopy other() const { return other_; }
     // Brings the other copy's window back; it may take the foreground.
     void wakeTheOther(const char* mainWindowClass) const;
 
 private:
     KernelHandle mutex_;  // held until the process ends
-    bool another_ = false;
+    OtherCopy other_ = OtherCopy::None;
 };

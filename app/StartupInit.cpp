@@ -13,7 +13,9 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
         controls.checkEnter();
     else
         controls.checkTab();
-    state.options.allow = AllowList::parse(settings.readConfigValue("data", "Allow"));
+    const std::optional<Text> allow =
+        settings.hasConfigKey("data", "Allow") ? std::optional(settings.readConfigValue("data", "Allow")) : std::nullopt;
+    state.options.allow = allowSetting(allow, mentionsAllow(settings.configFileText()));
     state.options.logName = Text(trimSpaces(settings.readConfigValue("data", "Log")));
     state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
     state.suppression.clear();

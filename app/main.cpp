@@ -6,6 +6,7 @@
 #include "../config/ConfigFile.h"
 #include "../ui/HelpWindow.h"
 #include "../ui/MainWindow.h"
+#include "../ui/UiRules.h"
 #include "AppState.h"
 #include "SingleInstance.h"
 
@@ -41,7 +42,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     // A second start brings the first copy back and ends, before anything
     // else: no window, no sockets, no settings file.
     const SingleInstance instance;
-    if (instance.another()) {
+    if (instance.other() == OtherCopy::RunningElevated) {
+        // Windows keeps this copy from reaching that one's window: the user is told.
+        MessageBoxA(nullptr, Text(RunningElevatedNotice).c_str(), Text(CloseQuestionTitle).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (instance.other() == OtherCopy::Running) {
         instance.wakeTheOther(MainWindow::ClassName);
         return 0;
     }

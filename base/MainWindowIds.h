@@ -12,6 +12,7 @@ enum Timer : UINT_PTR {
     GatheringTimer = 3,    // long codes gathered from their pieces
     ListenRetryTimer = 4,  // a port that could not be taken
     ListTimer = 6,         // the history, a moment after each outcome
+    AddressPollTimer = 7,  // the host's addresses, looked at again
 };
 
 inline constexpr UINT TrayCallback = WM_APP + 0x64;    // the notification-area entry
@@ -20,5 +21,6 @@ inline constexpr UINT LogFlush = WM_APP + 0x67;        // the scan log's lines, 
 inline constexpr UINT TargetAnswered = WM_APP + 0x68;  // a window the scan path waits on takes messages again
 inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show yourself
 inline constexpr UINT LogStateChanged = WM_APP + 0x6A; // the scan log's writer: wParam failing, lParam lines lost
+inline constexpr UINT AddressesChanged = WM_APP + 0x6B; // Windows reports a change of the IP interfaces
 
 }  // namespace MainWindowIds

@@ -108,7 +108,7 @@ if(CLANGXX)
     CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  foreach(target arrival number run_directory settings)
+  foreach(target arrival number run_directory settings allow_mention)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
   endforeach()
 endif()

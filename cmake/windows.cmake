@@ -18,6 +18,7 @@ add_library(winparts STATIC
   log/DiskLog.cpp
   net/TcpListener.cpp
   net/LocalAddressList.cpp
+  net/AddressWatch.cpp
   output/DesktopOutput.cpp
   output/DesktopTyping.cpp
   ui/DpiScaling.cpp

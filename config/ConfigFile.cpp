@@ -7,6 +7,10 @@
 namespace {
 constexpr DWORD ModulePathSize = 260;
 constexpr DWORD ValueBufferSize = 10240;
+// A settings file is a few lines; a larger one is read this far.
+constexpr DWORD MaxFileText = 1 << 20;
+// Returned for a key that is not there: no value of a text file holds it.
+constexpr char Absent[] = "\x01";
 }  // namespace
 
 Text executableDirectory() {
@@ -44,4 +48,21 @@ Text ConfigFile::readConfigValue(const char* section, const char* key) {
                              ValueBufferSize, trimmedPath.c_str());
     buffer.resize(buffer.find('\0'));
     return buffer;
+}
+
+bool ConfigFile::hasConfigKey(const char* section, const char* key) {
+    char value[2] = {};
+    GetPrivateProfileStringA(section, key, Absent, value, sizeof value, configFilePath().c_str());
+    return Text(value) != Absent;
+}
+
+Text ConfigFile::configFileText() {
+    const FileHandle file(CreateFileA(configFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    Text text(MaxFileText, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file.get(), text.data(), MaxFileText, &got, nullptr)) return {};
+    text.resize(got);
+    return text;
 }

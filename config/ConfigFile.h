@@ -15,6 +15,8 @@ public:
     Text configFilePath() const;
     void ensureConfigFile() override;
     Text readConfigValue(const char* section, const char* key) override;
+    bool hasConfigKey(const char* section, const char* key) override;
+    Text configFileText() override;
 
 private:
     Text runDirectory_;

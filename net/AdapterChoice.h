@@ -15,7 +15,7 @@ struct AdapterView {
     std::vector<uint32_t> addresses;  // IPv4, host byte order, in the system's order
 };
 
-// The usable addresses (not 0.0.0.0, 127.0.0.0/8 or 169.254.0.0/16) of the
+// The usable addresses (usableAddress: not 0.0.0.0, 127.0.0.0/8 or 169.254.0.0/16) of the
 // adapters that are up and not loopback: those of the adapter carrying the
 // default route first, then the rest in the system's order; each once, at
 // most MaxLocalAddresses.

@@ -56,6 +56,7 @@ std::optional<AllowList> AllowList::parse(std::string_view value) {
         }
         const uint32_t mask = prefix == 0 ? 0 : ~uint32_t(0) << (32 - prefix);
         list.ranges_.push_back({*address & mask, mask});
+        list.entries_.emplace_back(entry);
     }
     // Blank: everyone, as without the key.  Only separators: no valid entry.
     if (!anyText) return everyone();

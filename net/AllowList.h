@@ -3,6 +3,7 @@
 // and prefix ranges separated by commas and/or spaces.  Free of the platform.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     // address in host byte order (192.168.1.23 is 0xC0A80117).
     bool allows(uint32_t address) const;
     bool everyoneAllowed() const { return !restricted_; }
+    // The entries as the setting spells them, in its order.
+    const std::vector<std::string>& entries() const { return entries_; }
 
 private:
     struct Range {
@@ -24,6 +27,7 @@ private:
     };
     bool restricted_ = false;
     std::vector<Range> ranges_;
+    std::vector<std::string> entries_;
 };
 
 // A dotted quad of four decimal numbers 0 to 255 (at most three digits

@@ -98,6 +98,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     if (!IsWindow(self->window_)) return self;
     self->showPortStatus();
     self->openLog(config.runDirectory());
+    self->addressWatch_ = std::make_unique<AddressWatch>(self->window_);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     if (inTray) {
         SetFocus(self->列表框1);
@@ -135,6 +136,7 @@ void MainWindow::bindHandlers() {
     标签9->onLeftButtonDown([this] { showHelp(); });
     标签IP->onLeftButtonDown([this] { showNextAddress(); });
     标签IP->onMouseMove([this] { showAddressTip(); });
+    标签客户端->onMouseMove([this] { showAllowTip(); });
     // In the window procedure:
     // - the ticks of the gathering of long codes (onGatheringDue) and of a
     //   port's retry (retryListening);
@@ -192,6 +194,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
+        if (wParam == AddressWatch::TimerId) refreshAddresses();
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
@@ -200,6 +203,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (log_) log_->onFlushMessage();
         return 0;
     case DiskLog::StateMessage: onLogState(DiskLog::stateOf(wParam, lParam)); return 0;
+    case AddressWatch::ChangedMessage: refreshAddresses(); return 0;
     case WM_ENDSESSION:
         if (wParam) closeLog(true);  // the process ends without the usual teardown
         return 0;
@@ -223,6 +227,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         trayIcon_->remove();  // before any control goes
+        // No scan may come while the log closes (its box runs a message
+        // loop): its line would have nowhere to go.
+        KillTimer(w, ListenRetryTimerId);
+        服务器1.reset();
+        服务器2.reset();
         closeLog(false);
         return 0;
     }
@@ -243,6 +252,8 @@ void MainWindow::onDestroyed() {
     failureTip_.reset();
     logLostTip_.reset();
     addressTip_.reset();
+    allowTip_.reset();
+    addressWatch_.reset();
     captions_.clear();
     标签IP.reset();
     标签客户端.reset();
@@ -287,19 +298,46 @@ void MainWindow::showStatus() {
     if (标签6->caption() != text) 标签6->setCaption(Text(text));
 }
 
-// A host on two networks: the tooltip lists every address, and a click
-// shows the next one, so the user can find the one the phone reaches.  The
-// tooltip is made when the mouse first comes over the label: most users
+namespace {
+
+Text linesOf(const std::vector<std::string>& items) {
+    Text all;
+    for (const std::string& item : items) all += (all.empty() ? "" : "\r\n") + item;
+    return all;
+}
+
+}  // namespace
+
+// A tooltip is made when the mouse first comes over its label: most users
 // never point at it, and the common controls it needs would otherwise take
 // their memory from the start.
-void MainWindow::showAddressTip() {
-    const TextArray& addresses = state_.localAddresses;
-    if (addressTip_ || addresses.empty()) return;
-    Text all;
-    for (const Text& address : addresses) all += (all.empty() ? "" : "\r\n") + address;
-    addressTip_ = std::make_unique<Tooltip>(window_, 标签IP->window());
-    addressTip_->setText(all);
-    addressTip_->relayMouseMove();
+void MainWindow::tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, const Text& text) {
+    if (tip || text.empty()) return;
+    tip = std::make_unique<Tooltip>(window_, label.window());
+    tip->setText(text);
+    tip->relayMouseMove();
+}
+
+// A host on two networks: the tooltip lists every address, and a click
+// shows the next one, so the user can find the one the phone reaches.
+void MainWindow::showAddressTip() { tipOnFirstMove(addressTip_, *标签IP, linesOf(state_.localAddresses)); }
+
+// Which phones the Allow list lets in, while it is in force.
+void MainWindow::showAllowTip() {
+    if (state_.options.allow && !state_.options.allow->everyoneAllowed())
+        tipOnFirstMove(allowTip_, *标签客户端, linesOf(state_.options.allow->entries()));
+}
+
+// The host's addresses are read again whenever they may have changed: a
+// PC that started before its Wi-Fi, a laptop on another network, a new
+// lease.  The rules are those of the start: the default route's first.
+void MainWindow::refreshAddresses() {
+    TextArray addresses = LocalAddressList();
+    if (addresses == state_.localAddresses) return;
+    state_.localAddresses = std::move(addresses);
+    shownAddress_ = 0;
+    标签IP->setCaption(state_.localAddresses.empty() ? Text(NoNetworkCaption) : state_.localAddresses.front());
+    if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
 }
 
 void MainWindow::showNextAddress() {

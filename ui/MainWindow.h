@@ -12,6 +12,7 @@
 #include "../app/StartupInit.h"
 #include "../base/WinHandles.h"
 #include "../config/ConfigFile.h"
+#include "../net/AddressWatch.h"
 #include "../net/TcpListener.h"
 #include "../log/DiskLog.h"
 #include "../output/DesktopTyping.h"
@@ -74,6 +75,10 @@ private:
     void showAddressTip();
     void showNextAddress();
     void showClientText(const Text& text);
+    void showClientLabel();
+    void showAllowTip();
+    void tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, const Text& text);
+    void refreshAddresses();
     void listSettledScans();
     void settled(uint64_t ticket);
     void tellPasteFailed(NotTyped why);
@@ -141,5 +146,8 @@ private:
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
     std::unique_ptr<Tooltip> logLostTip_;  // how many lines of the log were dropped
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
+    std::unique_ptr<Tooltip> allowTip_;    // the Allow list's entries, over 标签客户端
+    std::unique_ptr<AddressWatch> addressWatch_;  // tells when the host's addresses may have changed
+    Text lastClient_;                      // the last client shown, or one turned away
     std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses
 };

@@ -63,25 +63,37 @@ void MainWindow::retryListening() {
     showPortStatus();
 }
 
-// 标签客户端 names the last client, or one turned away; but a setting that
-// lets nobody in, and a port that is down, are what the user must see first.
 void MainWindow::showClientText(const Text& text) {
-    if (state_.options.allow && 服务器1->listening() && 服务器2->listening()) 标签客户端->setCaption(text);
+    lastClient_ = text;
+    showClientLabel();
 }
 
 // The retry timer runs exactly while some port is down.
 void MainWindow::showPortStatus() {
+    if (!服务器1->listening() || !服务器2->listening())
+        SetTimer(window_, ListenRetryTimerId, ListenRetryMs, nullptr);
+    else if (KillTimer(window_, ListenRetryTimerId))
+        lastClient_.clear();  // both listen again: clients are shown as usual from now
+    showClientLabel();
+}
+
+// 标签客户端: a setting that lets nobody in, and a port that is down, are
+// what the user must see first; then the last client, or one turned away;
+// before any, that only the Allow list may connect.
+void MainWindow::showClientLabel() {
     std::vector<int32_t> down;
     if (!服务器1->listening()) down.push_back(ScanPort);
     if (!服务器2->listening()) down.push_back(DrainPort);
+    Text text;
     if (!state_.options.allow)
-        标签客户端->setCaption(Text(AllowSettingInvalid));
+        text = AllowSettingInvalid;
     else if (!down.empty())
-        标签客户端->setCaption(portsDownText(down));
-    if (!down.empty())
-        SetTimer(window_, ListenRetryTimerId, ListenRetryMs, nullptr);
-    else if (KillTimer(window_, ListenRetryTimerId) && state_.options.allow)
-        标签客户端->setCaption("");  // both listen again: clients are shown as usual
+        text = portsDownText(down);
+    else if (!lastClient_.empty())
+        text = lastClient_;
+    else if (!state_.options.allow->everyoneAllowed())
+        text = AllowListOnly;
+    if (标签客户端->caption() != text) 标签客户端->setCaption(text);
 }
 
 // The log is kept only when the settings name a file.

@@ -29,6 +29,10 @@ std::string_view statusText(const StatusFacts& facts);
 std::string logLinesDroppedText(uint64_t lines);
 std::string logLinesLostText(uint64_t lines);
 
+// Told by a second start when the copy that runs, runs as administrator.
+inline constexpr std::string_view RunningElevatedNotice =
+    "本程序已经以管理员身份运行，不能再启动一个。请在通知区域找到它，或者先退出它。";
+
 // Told once a run, over 标签6, when a scan met a window of higher integrity.
 inline constexpr std::string_view ElevatedTargetNotice =
     "条码没有输入：前面的窗口以管理员身份运行，Windows 不允许普通程序向它输入。"
@@ -42,6 +46,8 @@ std::string portsDownText(const std::vector<int32_t>& downPorts);
 // and an "Allow" value that lets nobody in, for the whole run.
 inline constexpr std::string_view RefusedClientPrefix = "已拒绝 ";
 inline constexpr std::string_view AllowSettingInvalid = "Allow设置有误";
+// 标签客户端 before any phone has connected, while "Allow" is in force.
+inline constexpr std::string_view AllowListOnly = "仅限Allow列表";
 
 // The help panel's text: 13 lines joined by CR LF, starting with a line break.
 inline constexpr std::string_view HelpText =

@@ -34,4 +34,21 @@ TEST(AddressText, TakesAtMostTheFirstTenAddressesInListOrder) {
     EXPECT_TRUE(addressesFromHostList(nullptr).empty());
 }
 
+// The resolver's list, when the adapters' cannot be had, shows what a phone
+// could reach or nothing: "无网络" rather than loopback or link-local.
+TEST(AddressText, TheResolversListKeepsOnlyUsableAddresses) {
+    const char loopback[4] = {127, 0, 0, 1}, linkLocal[4] = {char(169), char(254), 3, 4}, none[4] = {0, 0, 0, 0},
+               lan[4] = {char(192), char(168), 1, 5};
+    struct Case {
+        std::vector<const char*> list;
+        TextArray shown;
+    };
+    const Case cases[] = {
+        {{loopback, nullptr}, {}},
+        {{linkLocal, none, nullptr}, {}},
+        {{loopback, lan, linkLocal, nullptr}, {"192.168.1.5"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(addressesFromHostList(c.list.data()), c.shown);
+}
+
 }  // namespace

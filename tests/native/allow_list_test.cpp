@@ -59,4 +59,50 @@ TEST(ScanOptionsRules, ModeTypeIsCaseBlindAndTrimmed) {
     for (const char* value : {"", "paste", "types", "typ", "t ype", "0", "1"}) EXPECT_FALSE(modeTypesScans(value)) << value;
 }
 
+// A file that mentions an allow-list the program cannot read as the key
+// Allow in [data] must keep strangers out, not let everyone in.
+TEST(AllowMention, IsAllowFollowedByOptionalSpacesAndAnEqualsSign) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        bool mentioned;
+    };
+    const Case cases[] = {
+        {"the default file", "[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=0\r\nNumber=1", false},
+        {"joined to the last line by echo >>", "[data]\r\nNumber=1Allow=192.168.1.23", true},
+        {"a key of its own", "[data]\r\nAllow=192.168.1.23\r\n", true},
+        {"any case, spaces before =", "[data]\r\nALLOW \t = 10.0.0.1", true},
+        {"misspelt with the word intact", "[data]\r\nDisallow=10.0.0.1", true},
+        {"in another section", "[other]\r\nallow=10.0.0.1", true},
+        {"a comment", ";Allow=192.168.1.23", true},
+        {"only the word in a value", "Log=allow.csv", false},
+        {"the word at the very end", "Log=x\r\nallow", false},
+        {"a line break before the sign", "allow\r\n=1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mentionsAllow(c.text), c.mentioned) << c.name;
+}
+
+TEST(AllowSetting, TheKeyWhenReadElseNobodyWhenMentionedElseEveryone) {
+    struct Case {
+        const char* name;
+        std::optional<Text> key;
+        bool mentioned;
+        std::optional<bool> restricted;  // none: nobody may connect
+    };
+    const Case cases[] = {
+        {"no key, no mention", std::nullopt, false, false},
+        {"no key, mentioned", std::nullopt, true, std::nullopt},
+        {"a valid key", Text("192.168.1.23"), true, true},
+        {"a blank key", Text(""), true, false},
+        {"a key with a typo", Text("192.168.1.300"), true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto allow = allowSetting(c.key, c.mentioned);
+        EXPECT_EQ(allow.has_value(), c.restricted.has_value()) << c.name;
+        if (allow && c.restricted) EXPECT_EQ(!allow->everyoneAllowed(), *c.restricted) << c.name;
+    }
+    EXPECT_EQ(allowSetting(Text("10.0.0.1, 192.168.1.0/24"), true)->entries(),
+              (std::vector<std::string>{"10.0.0.1", "192.168.1.0/24"}));
+}
+
 }  // namespace

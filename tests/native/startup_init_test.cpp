@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/InstanceRule.h"
 #include "app/StartupInit.h"
 
 namespace {
@@ -29,6 +30,9 @@ public:
         const auto found = values.find(key);
         return found == values.end() ? Text() : found->second;
     }
+    bool hasConfigKey(const char*, const char* key) override { return values.count(key) != 0; }
+    Text configFileText() override { return text; }
+    Text text;  // the file as a whole
 };
 
 TEST(StartupInit, PutsTheSettingsIntoTheControlsAndShowsTheFirstAddress) {
@@ -70,6 +74,24 @@ TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressShowsNoNetwork) {
     EXPECT_EQ(controls.count, "");
     EXPECT_EQ(controls.address, "无网络");
     EXPECT_TRUE(state.localAddresses.empty());
+}
+
+// A copy started normally cannot open the mutex of a copy that runs as
+// administrator: that is another copy, and the user is told, rather than a
+// second copy whose ports cannot listen.
+TEST(SingleInstance, TellsAnotherCopyFromWhatMakingTheMutexSaid) {
+    struct Case {
+        bool created;
+        uint32_t error;
+        OtherCopy other;
+    };
+    const Case cases[] = {
+        {true, 0, OtherCopy::None},
+        {true, 183, OtherCopy::Running},         // ERROR_ALREADY_EXISTS
+        {false, 5, OtherCopy::RunningElevated},  // ERROR_ACCESS_DENIED
+        {false, 8, OtherCopy::None},             // no memory: run all the same
+    };
+    for (const Case& c : cases) EXPECT_EQ(otherCopyOf(c.created, c.error), c.other) << c.created << " " << c.error;
 }
 
 }  // namespace
