@@ -67,6 +67,11 @@ add_wine_test(core core_tests.exe)
 add_test(NAME wine.adapters COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/adapters-test
   ${CMAKE_BINARY_DIR}/adapter-session ${WINE_BIN}/net_tests.exe)
 set_tests_properties(wine.adapters PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The address shown while the network changes, in a namespace and a Wine
+# session of its own.
+add_test(NAME wine.network COMMAND ${CMAKE_SOURCE_DIR}/scripts/lib/network-change-test
+  ${CMAKE_BINARY_DIR}/network-session ${WINE_BIN}/network_tests.exe)
+set_tests_properties(wine.network PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK load)
 add_wine_test(config config_tests.exe)
 add_wine_test(log log_tests.exe)
 # The listeners' streaming test and the abuse suite load the two cores, and

@@ -44,6 +44,7 @@ protected:
 
 TEST_F(SettingsTest, AllowLetsInOnlyTheListedPhones) {
     start("Allow=127.0.0.2");
+    EXPECT_EQ(clientLabel(), toWide(AllowListOnly)) << "the list is in force, and no phone has come yet";
     FocusedEdit target;
     ASSERT_TRUE(target.takeFocus());
     ASSERT_TRUE(sendScan(ScanPort, "FROM-ALLOWED", "127.0.0.2"));
@@ -79,6 +80,21 @@ TEST_F(SettingsTest, AnAllowListWithAnyTypoLetsNobodyInAndSaysSo) {
     SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
     EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid)) << "a refused client does not replace it";
     EXPECT_TRUE(program->history().empty());
+}
+
+// "echo Allow=... >> WLconfig.ini" on the default file, which ends without
+// a line break: the key is joined to Number's value and is never read.
+TEST_F(SettingsTest, AnAllowJoinedToTheLineBeforeLetsNobodyInAndSaysSo) {
+    program = std::make_unique<Program>(std::string(DefaultConfigContent) + "Allow=127.0.0.1\r\n");
+    ASSERT_TRUE(program->started());
+    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid));
+    TestClient phone(ScanPort, "127.0.0.1");
+    ASSERT_TRUE(phone.connected());
+    phone.sendAll("JOINED-LINE");
+    EXPECT_TRUE(phone.waitForPeerClose());
+    SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
+    EXPECT_TRUE(program->history().empty());
+    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid));
 }
 
 // --- Log --------------------------------------------------------------------
