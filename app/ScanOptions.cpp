@@ -1,16 +1,45 @@
 #include "ScanOptions.h"
 
+#include <algorithm>
+
 #include "../base/TextRules.h"
 
 bool modeTypesScans(std::string_view value) { return equalsIgnoringCase(trimSpaces(value), "type"); }
 
-bool mentionsAllow(std::string_view fileText) {
-    constexpr std::string_view Word = "allow";
-    for (std::size_t at = 0; at + Word.size() <= fileText.size(); ++at) {
-        if (!equalsIgnoringCase(fileText.substr(at, Word.size()), Word)) continue;
+namespace {
+
+constexpr std::string_view Word = "allow";
+constexpr std::string_view WideEquals = "\xA3\xBD";  // ＝, as a Chinese input method types it
+
+bool isEquals(std::string_view rest) { return rest.starts_with('=') || rest.starts_with(WideEquals); }
+
+// One line: "allow", spaces, then "=" (or ＝); or "allow" anywhere in what
+// comes before the line's first "=", which is a key however it is spelt
+// (AllowIP=, Allowed =).  After the "=" it is a value (Log=allow.csv).
+bool lineMentionsAllow(std::string_view line) {
+    std::size_t equals = line.size();
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (isEquals(line.substr(at))) {
+            equals = at;
+            break;
+        }
+    for (std::size_t at = 0; at + Word.size() <= line.size(); ++at) {
+        if (!equalsIgnoringCase(line.substr(at, Word.size()), Word)) continue;
+        if (at < equals && equals < line.size()) return true;
         std::size_t next = at + Word.size();
-        while (next < fileText.size() && (fileText[next] == ' ' || fileText[next] == '\t')) ++next;
-        if (next < fileText.size() && fileText[next] == '=') return true;
+        while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
+        if (isEquals(line.substr(next))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool mentionsAllow(std::string_view fileText) {
+    while (!fileText.empty()) {
+        const std::size_t end = std::min(fileText.find_first_of("\r\n"), fileText.size());
+        if (lineMentionsAllow(fileText.substr(0, end))) return true;
+        fileText.remove_prefix(std::min(end + 1, fileText.size()));
     }
     return false;
 }

@@ -20,8 +20,9 @@ struct ScanOptions {
 bool modeTypesScans(std::string_view value);
 
 // Whether the settings file's text mentions an allow-list: "allow" in any
-// case, then optional spaces and "=", anywhere in a line (a comment, a key
-// joined to the line before, a misspelt key, another section's).
+// case, then optional spaces and "=" (or the full-width ＝), anywhere in a
+// line (a comment, a key joined to the line before, another section's); or
+// "allow" in a line's key, before its first "=" (AllowIP=, a misspelt key).
 bool mentionsAllow(std::string_view fileText);
 
 // The "Allow" setting: the value of the key in [data] when it is there

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <iphlpapi.h>
 
+#include <optional>
 #include <vector>
 
 #include "AdapterChoice.h"
@@ -14,7 +15,8 @@ namespace {
 // packet is sent.
 constexpr char RouteProbe[] = "8.8.8.8";
 
-std::vector<AdapterView> adapterViews() {
+// None when the adapters cannot be asked at all.
+std::optional<std::vector<AdapterView>> adapterViews() {
     // Only the state, the kind and the unicast addresses are read: whatever
     // else Windows can skip is skipped (the names take Wine about 1 ms).
     const ULONG flags =
@@ -28,8 +30,8 @@ std::vector<AdapterView> adapterViews() {
         result = GetAdaptersAddresses(AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
                                       &size);
     }
+    if (result != NO_ERROR) return std::nullopt;
     std::vector<AdapterView> views;
-    if (result != NO_ERROR) return views;
     for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter; adapter = adapter->Next) {
         AdapterView view{adapter->IfIndex, adapter->OperStatus == IfOperStatusUp,
                          adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK, {}};
@@ -59,7 +61,9 @@ TextArray resolverAddressList() {
     return addressesFromHostList(host->h_addr_list);
 }
 
+// The resolver only where the adapters cannot be asked: with no network it
+// may wait on name servers, and the list is read again every few seconds.
 TextArray LocalAddressList() {
-    TextArray addresses = usableAddresses(adapterViews(), defaultRouteInterface());
-    return addresses.empty() ? resolverAddressList() : addresses;
+    const auto adapters = adapterViews();
+    return adapters ? usableAddresses(*adapters, defaultRouteInterface()) : resolverAddressList();
 }

@@ -194,7 +194,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
-        if (wParam == AddressWatch::TimerId) refreshAddresses();
+        if (wParam == AddressWatch::TimerId) {
+            addressWatch_->onTimer();
+            refreshAddresses();
+        }
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
@@ -203,7 +206,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (log_) log_->onFlushMessage();
         return 0;
     case DiskLog::StateMessage: onLogState(DiskLog::stateOf(wParam, lParam)); return 0;
-    case AddressWatch::ChangedMessage: refreshAddresses(); return 0;
+    case AddressWatch::ChangedMessage:
+        if (addressWatch_) addressWatch_->onChanged();
+        return 0;
     case WM_ENDSESSION:
         if (wParam) closeLog(true);  // the process ends without the usual teardown
         return 0;
@@ -230,6 +235,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // No scan may come while the log closes (its box runs a message
         // loop): its line would have nowhere to go.
         KillTimer(w, ListenRetryTimerId);
+        KillTimer(w, GatheringTimerId);
         服务器1.reset();
         服务器2.reset();
         closeLog(false);

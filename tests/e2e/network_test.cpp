@@ -32,6 +32,9 @@ TEST(NetworkChange, TheAddressShownFollowsTheDefaultRoute) {
     ASSERT_TRUE(change(steps, "remove", "removed"));
     EXPECT_TRUE(waitUntil([&] { return windowTextOf(address) == L"10.21.0.2"; }, 8000))
         << "the interface is gone: " << windowTextOf(address).size();
+    ASSERT_TRUE(change(steps, "none", "gone"));
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(address) == L"\x65E0\x7F51\x7EDC"; }, 8000))
+        << "no network at all: 无网络, not an old address";
 }
 
 }  // namespace

@@ -73,11 +73,14 @@ TEST(AllowMention, IsAllowFollowedByOptionalSpacesAndAnEqualsSign) {
         {"a key of its own", "[data]\r\nAllow=192.168.1.23\r\n", true},
         {"any case, spaces before =", "[data]\r\nALLOW \t = 10.0.0.1", true},
         {"misspelt with the word intact", "[data]\r\nDisallow=10.0.0.1", true},
+        {"the word inside a longer key", "[data]\r\nAllowIP = 10.0.0.1", true},
+        {"a full-width equals sign", "[data]\r\nAllow\xA3\xBD" "10.0.0.1", true},
         {"in another section", "[other]\r\nallow=10.0.0.1", true},
         {"a comment", ";Allow=192.168.1.23", true},
         {"only the word in a value", "Log=allow.csv", false},
         {"the word at the very end", "Log=x\r\nallow", false},
         {"a line break before the sign", "allow\r\n=1", false},
+        {"the word in a value after a key", "Log=D:\\allowed\\scans.csv", false},
     };
     for (const Case& c : cases) EXPECT_EQ(mentionsAllow(c.text), c.mentioned) << c.name;
 }
