@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -154,57 +155,54 @@ TEST(LogWriter, LinesWaitWhileTheLogRefusesAndArriveOnceInOrderAfter) {
     }
 }
 
-TEST(LogWriter, ALogThatBlocksHoldsUpNothingButLaterLines) {
-    auto files = std::make_shared<FakeFiles>();
+// A writer whose first line is inside a log call that does not return
+// (a share whose server has gone) until the test opens the gate.
+class BlockedWriter : public testing::Test {
+protected:
+    void SetUp() override {
+        files->block(true);
+        writer = std::make_unique<LogWriter>(files, states.recorder());
+        writer->post(line(0));
+        ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; })) << "the writer is inside the file call";
+    }
+    std::shared_ptr<FakeFiles> files = std::make_shared<FakeFiles>();
     States states;
-    files->block(true);
-    LogWriter writer(files, states.recorder());
-    writer.post(line(0));
-    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; })) << "the writer is inside the file call";
+    std::unique_ptr<LogWriter> writer;
+};
+
+TEST_F(BlockedWriter, HoldsUpNothingButLaterLines) {
     const auto before = std::chrono::steady_clock::now();
     std::string all = line(0);
     for (int i = 1; i < 1000; ++i) {
-        writer.post(line(i));
+        writer->post(line(i));
         all += line(i);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "handing lines over waited for the file";
     files->block(false);
     EXPECT_TRUE(eventually([&] { return files->log() == all; }));
-    EXPECT_EQ(writer.finish(2s), 0u);
+    EXPECT_EQ(writer->finish(2s), 0u);
 }
 
 // A slow file is no failing one: lines handed over while a write is under
 // way go in the next round, without "日志失败！" in between.
-TEST(LogWriter, LinesPostedDuringAWriteAreNoFailure) {
-    auto files = std::make_shared<FakeFiles>();
-    States states;
-    files->block(true);
-    LogWriter writer(files, states.recorder());
-    writer.post(line(0));
-    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; }));
-    writer.post(line(1));
+TEST_F(BlockedWriter, LinesPostedDuringAWriteAreNoFailure) {
+    writer->post(line(1));
     files->block(false);
     EXPECT_TRUE(eventually([&] { return files->log() == line(0) + line(1); }));
-    EXPECT_EQ(writer.finish(2s), 0u);
+    EXPECT_EQ(writer->finish(2s), 0u);
     EXPECT_FALSE(states.everFailing());
 }
 
 // A file call that does not return is told as a failure as soon as a line
 // has to wait for it, not only once it returns.
-TEST(LogWriter, ACallThatHangsIsToldAsAFailure) {
-    auto files = std::make_shared<FakeFiles>();
-    States states;
-    files->block(true);
-    LogWriter writer(files, states.recorder());
-    writer.post(line(0));
-    ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; }));
+TEST_F(BlockedWriter, ACallThatHangsIsToldAsAFailure) {
     const auto since = std::chrono::steady_clock::now();
     ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - since > LogWriter::RetryInterval; }));
-    writer.post(line(1));
+    writer->post(line(1));
     EXPECT_TRUE(states.last().failing);
     files->block(false);
     EXPECT_TRUE(eventually([&] { return !states.last().failing && files->log() == line(0) + line(1); }));
-    EXPECT_EQ(writer.finish(2s), 0u);
+    EXPECT_EQ(writer->finish(2s), 0u);
 }
 
 TEST(LogWriter, AFloodMovesToTheSideFileInOrderAndOnlyPastItIsDropped) {
