@@ -209,3 +209,11 @@ bool sendScan(int port, std::string_view bytes, const char* from) {
     TestClient phone(port, from);
     return phone.connected() && phone.sendAll(bytes);
 }
+
+bool closeAndConfirm(Program& program) {
+    PostMessageW(program.mainWindow(), WM_CLOSE, 0, 0);
+    const HWND box = waitForQuestion(program);
+    if (!box) return false;
+    answer(box, IDOK);
+    return program.waitForExit();
+}

@@ -79,6 +79,9 @@ protected:
 HWND waitForQuestion(const Program& program);
 // Answers a message box with the button's id.
 void answer(HWND box, int button);
+// Asks the program to close, as the close button does, and answers its
+// question with OK: true once it has ended.
+bool closeAndConfirm(Program& program);
 
 std::wstring windowTextOf(HWND window);
 bool isChecked(HWND button);

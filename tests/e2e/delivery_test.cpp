@@ -219,11 +219,7 @@ TEST_F(DeliveryTest, ACopyFromTheHistoryStaysOnTheClipboardWhenTheProgramEnds) {
     ASSERT_TRUE(waitUntil([&] { return target.text() == "FIRST-0001\r\nSECOND-0002\r\n"; })) << target.text();
     program->copyFirstHistoryEntry();
     ASSERT_TRUE(waitUntil([&] { return status() == toWide(CopySucceeded); }));
-    PostMessageW(program->mainWindow(), WM_CLOSE, 0, 0);
-    const HWND box = waitForQuestion(*program);
-    ASSERT_TRUE(box);
-    answer(box, IDOK);
-    ASSERT_TRUE(program->waitForExit());
+    ASSERT_TRUE(closeAndConfirm(*program));
     EXPECT_EQ(clipboardText(), "FIRST-0001");
     EXPECT_TRUE(clipboardUnicodeText() == L"FIRST-0001");
 }

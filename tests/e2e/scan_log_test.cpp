@@ -60,11 +60,7 @@ TEST_F(ScanLogTest, LinesTheLogRefusedAtExitAreWrittenFirstAtTheNextStart) {
     scan("EXIT-1", "127.0.0.2");
     scan("EXIT-2", "127.0.0.3");
     ASSERT_TRUE(waitUntil([&] { return status() == toWide(LogFailed); }));
-    PostMessageW(program->mainWindow(), WM_CLOSE, 0, 0);
-    const HWND box = waitForQuestion(*program);
-    ASSERT_TRUE(box);
-    answer(box, IDOK);
-    ASSERT_TRUE(program->waitForExit());
+    ASSERT_TRUE(closeAndConfirm(*program));
     EXPECT_EQ(codesOf(readFile(side)), "EXIT-1\nEXIT-2\n") << "the side file: the same lines, no header";
 
     held.reset();
