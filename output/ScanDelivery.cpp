@@ -85,17 +85,6 @@ bool ScanDelivery::attempt() {
         finish(refused);
         return true;
     }
-    // Back at a window that may still take the keys of a paste given up:
-    // this scan waits until it has taken them.
-    if (lingering_ && lingering_->window.window == now.window) {
-        stage_ = Stage::Held;
-        slot_ = lingering_->window;
-        slotSerial_ = lingering_->serial;
-        placeholderStands_ = false;
-        answeredAt_.reset();
-        lingering_.reset();
-        return false;
-    }
     // Too little of its time is left for a window to read it: nothing is
     // pressed, rather than keys whose paste would be given up at once.
     if (desktop_.nowMs() + MinReadMs > current_->arrivedAt + ReadTimeoutMs) {
@@ -193,12 +182,6 @@ void ScanDelivery::release() {
     slot_ = {};
 }
 
-// The user moved on from a window whose late keys have not been taken.
-void ScanDelivery::leave() {
-    if (desktop_.windowExists(slot_.window) && !answeredAt_) lingering_ = Lingering{slot_, slotSerial_};
-    release();
-}
-
 // The user has moved on, or the window is gone: its keys can no longer
 // paste into the window that the next scan goes to.
 bool ScanDelivery::slotLeft() { return !desktop_.windowExists(slot_.window) || front().window != slot_.window; }
@@ -219,7 +202,6 @@ void ScanDelivery::onPasteRead() {
     case Stage::Held:
         if (!placeholderStands_) return;
         release();  // the late keys pasted nothing
-        lingering_.reset();
         break;
     case Stage::Ready:
     case Stage::Opening:
@@ -254,7 +236,6 @@ void ScanDelivery::onClipboardTaken() {
 
 void ScanDelivery::onTargetAnswered(uint64_t serial) {
     const Event event(*this);
-    if (lingering_ && serial == lingering_->serial) lingering_.reset();  // taken while the user was away
     if (stage_ != Stage::Held || serial != slotSerial_ || answeredAt_) return;
     answeredAt_ = desktop_.nowMs();
     arm();
@@ -282,15 +263,10 @@ void ScanDelivery::onTimer() {
             giveUp(NotTyped::NeverRead);
         else if (slotLeft())
             giveUp(NotTyped::WindowChanged);
-        if (stage_ == Stage::Held && slotLeft()) leave();
+        if (stage_ == Stage::Held && slotLeft()) release();
         break;
     case Stage::Held:
-        // A scan that came back to wait here keeps its own time.
-        if (current_ && now >= current_->arrivedAt + ReadTimeoutMs) settle(NotTyped::NeverRead);
-        if (answeredAt_ && now >= *answeredAt_ + AnswerGraceMs)
-            release();
-        else if (slotLeft())
-            leave();
+        if (slotLeft() || (answeredAt_ && now >= *answeredAt_ + AnswerGraceMs)) release();
         break;
     }
     pump();
@@ -313,7 +289,6 @@ void ScanDelivery::arm() {
     case Stage::Held:
         by(now + SlotCheckMs);
         if (answeredAt_) by(*answeredAt_ + AnswerGraceMs);
-        if (current_) by(current_->arrivedAt + ReadTimeoutMs);
         break;
     }
     if (!waiting_.empty()) by(waiting_.front().arrivedAt + ReadTimeoutMs);

@@ -11,8 +11,7 @@
 // window's input and would paste whatever the clipboard then holds; the slot
 // stays taken until that placeholder is read, the window is gone, or another
 // window is in front.  Each scan belongs to the window in front when it came
-// and waits at most ReadTimeoutMs from then.  A user who comes back to that
-// window before it has taken the late keys finds the slot taken again.
+// and waits at most ReadTimeoutMs from then.
 //
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
@@ -135,7 +134,6 @@ private:
     void finish(std::optional<NotTyped> failure);
     void giveUp(NotTyped why);
     void release();
-    void leave();
     bool slotLeft();
     void expireWaiting();
     void arm();
@@ -152,13 +150,6 @@ private:
     bool placeholderStands_ = false;          // Held: a late read still tells
     std::optional<uint64_t> answeredAt_;      // Held: the window takes messages again
     std::optional<Foreground> front_;         // during one Event
-    // A slot the user moved away from while its window may still take the
-    // keys of a paste given up: a scan for that window waits for them.
-    struct Lingering {
-        Foreground window;
-        uint64_t serial;
-    };
-    std::optional<Lingering> lingering_;
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
 };

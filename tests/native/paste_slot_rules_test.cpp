@@ -193,35 +193,4 @@ TEST(ScanDelivery, TheUsersCopyDuringAPendingPasteStaysAndTheScanIsNotTyped) {
     EXPECT_EQ(desktop.takenOff, 0);
 }
 
-// The user leaves a frozen window whose paste was given up, and comes back
-// to it before it wakes: the next scan for it waits until it has taken the
-// late keys, or it would paste the new code twice.
-TEST(ScanDelivery, BackAtAWindowThatStillHoldsLateKeysTheNextScanWaitsForThem) {
-    struct Case {
-        const char* name;
-        bool answeredWhileAway;
-    };
-    for (const Case& c : {Case{"it wakes after the user is back", false}, Case{"it woke while the user was away", true}}) {
-        FakeDesktop desktop;
-        desktop.deliver("A");
-        desktop.advance(ScanDelivery::ReadTimeoutMs);  // given up, its keys still in the frozen window
-        desktop.front = {0x200, 43};
-        desktop.advance(ScanDelivery::SlotCheckMs);
-        if (c.answeredWhileAway) desktop.delivery.onTargetAnswered(desktop.asked.back().second);
-        desktop.front = {0x100, 42};
-        desktop.deliver("B");
-        EXPECT_EQ(desktop.sent.size(), c.answeredWhileAway ? 2u : 1u) << c.name;
-        if (!c.answeredWhileAway) {
-            desktop.advance(3000);
-            EXPECT_EQ(desktop.sent.size(), 1u) << c.name << ": B waits for the late keys";
-            desktop.delivery.onTargetAnswered(desktop.asked.back().second);
-            desktop.advance(ScanDelivery::AnswerGraceMs);
-            EXPECT_EQ(desktop.sent.size(), 2u) << c.name;
-        }
-        EXPECT_EQ(desktop.read(), "B") << c.name;
-        EXPECT_EQ(desktop.outcomes, (Outcomes{"not typed A: never read", "typed B"})) << c.name;
-    }
-}
-
 }  // namespace
-
