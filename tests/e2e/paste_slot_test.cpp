@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int ScanPort = 1223;
-constexpr POINT StatusLabel = {320, 134}, ClientLabel = {80, 96};
+constexpr POINT StatusLabel = {320, 134}, ClientLabel = {80, 96}, HistoryList = {11, 154};
 
 // A form with one multi-line edit, on a thread of its own.  The next Enters
 // take as long as the test sets; what the edit holds is read from a copy
@@ -150,14 +150,19 @@ TEST_F(PasteSlotTest, ScansWaitingForAFormNeverGoToTheWindowTheUserSwitchedTo) {
     ASSERT_TRUE(sendScan(ScanPort, "S-0002", "127.0.0.3"));
     pause(300);
     {
-        // The program has taken S-0003 in while the form was in front: its
-        // data is read right after the connection is shown.
+        // S-0003's data notification is posted as its connection is shown; a
+        // message posted after that is served after it.  Once the history
+        // takes that message, the program has taken S-0003 in while the form
+        // was in front.
         TestClient phone(ScanPort, "127.0.0.4");
         ASSERT_TRUE(phone.sendAll("S-0003"));
         const std::wstring address = L"127.0.0.4:" + std::to_wstring(phone.localPort());
         ASSERT_TRUE(waitUntil([&] { return windowTextOf(program->control(ClientLabel.x, ClientLabel.y)) == address; }));
+        const HWND list = program->control(HistoryList.x, HistoryList.y);
+        ASSERT_TRUE(waitUntil([&] { return !program->history().empty(); })) << "S-0001 is listed";
+        PostMessageW(list, LB_SETCURSEL, 0, 0);
+        ASSERT_TRUE(waitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 0; }));
     }
-    pause(200);  // the user looks at the chat
     ASSERT_TRUE(chat.takeFocus());
     EXPECT_TRUE(waitUntil([&] { return program->history().size() == 3; }, 15000));
     EXPECT_EQ(status(), toWide(PasteFailed));
