@@ -20,5 +20,5 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
     state.suppression.clear();
     state.localAddresses = localAddressList();
-    controls.setAddressCaption(state.localAddresses.empty() ? Text(NoNetworkCaption) : state.localAddresses.front());
+    controls.setAddressCaption(addressCaption(state.localAddresses));
 }

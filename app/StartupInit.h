@@ -33,6 +33,11 @@ protected:
 // 标签IP when the host has no address at all.
 inline constexpr std::string_view NoNetworkCaption = "无网络";
 
+// 标签IP for a list of the host's addresses: the first, or "无网络".
+inline Text addressCaption(const TextArray& addresses) {
+    return addresses.empty() ? Text(NoNetworkCaption) : addresses.front();
+}
+
 // The main window's created event: settings into the controls, the scan path
 // armed, and the first local address shown ("无网络" when there is none).
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,

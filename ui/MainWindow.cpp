@@ -342,7 +342,7 @@ void MainWindow::refreshAddresses() {
     if (addresses == state_.localAddresses) return;
     state_.localAddresses = std::move(addresses);
     shownAddress_ = 0;
-    标签IP->setCaption(state_.localAddresses.empty() ? Text(NoNetworkCaption) : state_.localAddresses.front());
+    标签IP->setCaption(addressCaption(state_.localAddresses));
     if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
 }
 
