@@ -26,7 +26,7 @@ TextArray addressesFromHostList(const char* const* list) {
         unsigned char address[4];
         std::memcpy(address, *list, sizeof address);
         const uint32_t host = uint32_t(address[0]) << 24 | uint32_t(address[1]) << 16 | uint32_t(address[2]) << 8 | address[3];
-        if (usableAddress(host)) result.push_back(ipv4Text(address));
+        if (usableAddress(host)) result.push_back(ipv4Text(host));
     }
     return result;
 }
