@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "../encoding/Utf8.h"
 #include "../output/KeySequence.h"
 #include "ScanLimits.h"
 #include "ScanRules.h"
@@ -21,21 +22,42 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
     return keys;
 }
 
-// An admitted arrival is listed, and typed or refused.  Of a code too long
-// for a barcode, kept is the start that is listed.
+// A code as every place it goes names it: the bytes before the first zero
+// and the splitter, of a code too long for a barcode only the start, and
+// the code page its bytes are read in.  The splitter and the cap work on
+// the bytes as they came.
+struct Arrived {
+    std::string_view text;  // up to the first zero byte
+    Text shortened;         // the start of a code too long
+    std::string_view kept;  // what is listed, typed and recorded
+    bool tooLong = false;
+    uint32_t codePage = AnsiCodePage;
+
+    Arrived(const AppState& state, std::string_view bytes, bool cut) : text(decodedView(bytes)) {
+        const std::string_view code = cut ? text : firstPiece(text, ScanSplitter);
+        tooLong = cut || code.size() > MaxCodeBytes;
+        // Of a code too long, what the cap keeps, without a character it cuts.
+        codePage = codePageOf(state.options.encoding, tooLong ? utf8Start(code, MaxCodeBytes) : code);
+        if (tooLong) shortened = listedStart(code, codePage == Utf8CodePage);
+        kept = tooLong ? std::string_view(shortened) : code;
+    }
+};
+
+// An admitted arrival is listed, and typed or refused.
 void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
-            std::string_view text, std::string_view kept, bool tooLong, const Peer& client) {
-    const uint64_t ticket = record.recordArrival(client, kept, false);
-    ScanJob job{.code = {}, .keysAfter = {}, .typeIt = state.options.typeScans, .ticket = ticket};
+            const Arrived& arrived, const Peer& client) {
+    const uint64_t ticket = record.recordArrival(client, arrived.kept, arrived.codePage, false);
+    ScanJob job{.code = {}, .keysAfter = {}, .typeIt = state.options.typeScans, .ticket = ticket,
+                .codePage = arrived.codePage};
     std::optional<NotTyped> refused;
     // An empty text gives no piece: such an arrival opens the window, but
     // nothing is typed or listed.
-    if (text.empty()) refused = NotTyped::Empty;
+    if (arrived.text.empty()) refused = NotTyped::Empty;
     try {
         if (!refused) {
-            job.code = Text(kept);
-            controls.addHistory(job.code, job.ticket);
-            if (tooLong)
+            job.code = Text(arrived.kept);
+            controls.addHistory(job.code, job.codePage, job.ticket);
+            if (arrived.tooLong)
                 refused = NotTyped::TooLong;
             else
                 job.keysAfter = keysAfterPaste(controls);
@@ -55,18 +77,21 @@ void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, S
 
 void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
                    std::string_view bytes, const Peer& client) {
-    // The code as it would be typed, for dropped arrivals too: the record
-    // names every arrival by it.  Of a code too long for a barcode only the
-    // start is kept, anywhere.
-    const std::string_view text = decodedView(bytes);
-    const std::string_view code = firstPiece(text, ScanSplitter);
-    const bool tooLong = code.size() > MaxCodeBytes;
-    const Text shortened = tooLong ? listedStart(code) : Text();
-    const std::string_view kept = tooLong ? std::string_view(shortened) : code;
-
+    // The record names dropped arrivals by their code too.
+    const Arrived arrived(state, bytes, false);
     if (!state.suppression.admit(client.ip, controls.nowMs())) {
-        record.recordArrival(client, kept, true);
+        record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(state, controls, record, output, text, kept, tooLong, client);
+    passOn(state, controls, record, output, arrived, client);
+}
+
+void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+                std::string_view line, bool tooLong, const Peer& client) {
+    const Arrived arrived(state, line, tooLong);
+    if (!state.suppression.admitCode(client.ip, arrived.kept, controls.nowMs())) {
+        record.recordArrival(client, arrived.kept, arrived.codePage, true);
+        return;
+    }
+    passOn(state, controls, record, output, arrived, client);
 }

@@ -1,6 +1,9 @@
 #include "ScanLimits.h"
 
-Text listedStart(std::string_view code) {
+#include "../encoding/Utf8.h"
+
+Text listedStart(std::string_view code, bool utf8) {
+    if (utf8) return Text(utf8Start(code, ListedStartBytes)) + Text(Utf8CutMark);
     std::size_t end = 0;
     while (end < code.size()) {
         // A GBK lead byte and its trail byte stay together.

@@ -5,6 +5,7 @@
 #include "../base/TextRules.h"
 
 bool modeTypesScans(std::string_view value) { return equalsIgnoringCase(trimSpaces(value), "type"); }
+bool frameIsLines(std::string_view value) { return equalsIgnoringCase(trimSpaces(value), "line"); }
 
 namespace {
 

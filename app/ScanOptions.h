@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../base/Text.h"
+#include "../encoding/CodeEncoding.h"
 #include "../net/AllowList.h"
 
 struct ScanOptions {
@@ -14,10 +15,14 @@ struct ScanOptions {
     std::optional<AllowList> allow;
     Text logName;            // "Log": empty for no log
     bool typeScans = false;  // "Mode=type"
+    bool frameLines = false; // "Frame=line": codes one per line on a kept connection
+    CodeEncoding encoding;   // "Encoding"
 };
 
 // "Mode": "type" in any case, spaces around it allowed.
 bool modeTypesScans(std::string_view value);
+// "Frame": "line" in any case, spaces around it allowed.
+bool frameIsLines(std::string_view value);
 
 // Whether the settings file's text mentions an allow-list: "allow" in any
 // case, then optional spaces and "=" (or the full-width ＝), anywhere in a

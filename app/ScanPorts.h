@@ -15,8 +15,8 @@ public:
     virtual bool enterChecked() = 0;           // 单选框E
     virtual bool tabChecked() = 0;             // 单选框T
     // 列表框1: the entry of the arrival with this ticket, shown once the
-    // scan's outcome is known.
-    virtual void addHistory(const Text& code, uint64_t ticket) = 0;
+    // scan's outcome is known.  codePage: what the code's bytes are.
+    virtual void addHistory(const Text& code, uint32_t codePage, uint64_t ticket) = 0;
     virtual int64_t nowMs() = 0;  // the clock the suppression windows run by
 protected:
     ~ScanControls() = default;
@@ -28,7 +28,7 @@ protected:
 // one carries the ticket to its history entry and to the desktop.
 class ScanRecord {
 public:
-    virtual uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) = 0;
+    virtual uint64_t recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) = 0;
 
 protected:
     ~ScanRecord() = default;

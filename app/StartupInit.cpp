@@ -18,6 +18,8 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.allow = allowSetting(allow, mentionsAllow(settings.configFileText()));
     state.options.logName = Text(trimSpaces(settings.readConfigValue("data", "Log")));
     state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
+    state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
+    state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();
     state.localAddresses = localAddressList();
     controls.setAddressCaption(addressCaption(state.localAddresses));

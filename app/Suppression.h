@@ -8,6 +8,9 @@
 // addresses that sent within the period are kept.
 #include <cstdint>
 #include <map>
+#include <string_view>
+
+#include "../base/Text.h"
 
 class SuppressionWindows {
 public:
@@ -17,9 +20,22 @@ public:
     // address's window (the arrival is handled), false when the window is
     // open (it is dropped).
     bool admit(uint32_t address, int64_t now);
-    bool idle() const { return closesAt_.empty(); }
-    void clear() { closesAt_.clear(); }
+    // Codes one per line ("Frame=line"): a sender that keeps its
+    // connection sends many codes within the period, so only the same code
+    // again is dropped.  A code that is let through opens the window anew,
+    // for itself.
+    bool admitCode(uint32_t address, std::string_view code, int64_t now);
+    bool idle() const { return closesAt_.empty() && lastCodes_.empty(); }
+    void clear() {
+        closesAt_.clear();
+        lastCodes_.clear();
+    }
 
 private:
+    struct LastCode {
+        int64_t closesAt;
+        Text code;
+    };
     std::map<uint32_t, int64_t> closesAt_;
+    std::map<uint32_t, LastCode> lastCodes_;
 };

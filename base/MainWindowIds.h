@@ -22,5 +22,6 @@ inline constexpr UINT TargetAnswered = WM_APP + 0x68;  // a window the scan path
 inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show yourself
 inline constexpr UINT LogStateChanged = WM_APP + 0x6A; // the scan log's writer: wParam failing, lParam lines lost
 inline constexpr UINT AddressesChanged = WM_APP + 0x6B; // Windows reports a change of the IP interfaces
+inline constexpr UINT LineRoom = WM_APP + 0x6C;        // the scans' queue has room for held senders' lines
 
 }  // namespace MainWindowIds

@@ -11,6 +11,8 @@ add_executable(core_tests
   tests/native/delivery_test.cpp
   tests/native/paste_slot_rules_test.cpp
   tests/native/gathering_test.cpp
+  tests/native/line_framer_test.cpp
+  tests/native/encoding_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp
   tests/native/log_writer_test.cpp

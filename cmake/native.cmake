@@ -103,7 +103,8 @@ set_tests_properties(wine.abuse PROPERTIES
   ENVIRONMENT "WENLO_READONLY_FOLDER=${READONLY_FOLDER_WINDOWS}")
 
 # libFuzzer targets for the arrival path, the number rules, the
-# executable's directory and the settings beyond the default file, built with clang; a short fixed run of each is a
+# executable's directory, the settings beyond the default file, the line
+# framer and the decoder, built with clang; a short fixed run of each is a
 # test, and scripts/fuzz runs them for as long as asked.
 find_program(CLANGXX clang++)
 if(CLANGXX)
@@ -113,7 +114,7 @@ if(CLANGXX)
     CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  foreach(target arrival number run_directory settings allow_mention)
+  foreach(target arrival number run_directory settings allow_mention line_framer encoding)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
   endforeach()
 endif()

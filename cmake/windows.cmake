@@ -14,6 +14,7 @@ add_library(winparts STATIC
   base/ExecutablePath.cpp
   base/WindowClass.cpp
   config/ConfigFile.cpp
+  encoding/CodePages.cpp
   log/LogFile.cpp
   log/DiskLog.cpp
   net/TcpListener.cpp

@@ -1,12 +1,14 @@
 #include "DiskLog.h"
 
-DiskLog::DiskLog(HWND owner, std::shared_ptr<LogFiles> files)
-    : owner_(owner), writer_(std::move(files), [owner](LogState state) {
+#include "../encoding/CodePages.h"
+
+DiskLog::DiskLog(HWND owner, std::shared_ptr<LogFiles> files, bool utf8)
+    : owner_(owner), utf8_(utf8), log_(utf8), writer_(std::move(files), [owner](LogState state) {
           PostMessageA(owner, StateMessage, state.failing, static_cast<LPARAM>(state.dropped));
       }) {}
 
-void DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code) {
-    log_.arrived(ticket, localTimeNow(), clientAddress, Text(code));
+void DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage) {
+    log_.arrived(ticket, localTimeNow(), clientAddress, utf8_ ? utf8Of(utf16Of(code, codePage)) : Text(code));
 }
 
 void DiskLog::settle(uint64_t ticket, LogResult result) {

@@ -18,11 +18,13 @@ public:
     static constexpr UINT StateMessage = MainWindowIds::LogStateChanged;
     static constexpr std::chrono::milliseconds ExitTime{2000};
 
-    DiskLog(HWND owner, std::shared_ptr<LogFiles> files);
+    // utf8: codes are carried as Unicode, and written in UTF-8.
+    DiskLog(HWND owner, std::shared_ptr<LogFiles> files, bool utf8);
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;
 
-    void arrived(uint64_t ticket, const Text& clientAddress, std::string_view code);
+    // codePage: what the code's bytes are (ScanJob::codePage).
+    void arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage);
     void settle(uint64_t ticket, LogResult result);
     void onFlushMessage();  // FlushMessage
     // StateMessage's parameters, as the writer told them.
@@ -39,6 +41,7 @@ private:
     void flush();
 
     HWND owner_;
+    bool utf8_;
     ScanLog log_;
     LogWriter writer_;
     bool flushPosted_ = false;

@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "../base/WinHandles.h"
+#include "../encoding/CodeEncoding.h"
+#include "../encoding/CodePages.h"
 
 namespace {
 
@@ -24,10 +27,50 @@ std::size_t LogFile::appendLog(std::string_view bytes) {
     if (!file) return 0;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.get(), &size)) return 0;
+    const bool utf8 = fileIsUtf8(static_cast<uint64_t>(size.QuadPart));
     std::size_t written = 0;
-    if (size.QuadPart == 0 && !writeAll(file.get(), LogHeader, written)) return 0;
+    if (size.QuadPart == 0) {
+        const Text header = (utf8 ? Text(Utf8Mark) : Text()) + Text(logHeader(utf8));
+        if (!writeAll(file.get(), header, written)) return 0;
+    }
+    known_ = true;
+    knownUtf8_ = utf8;
+    knownSize_ = static_cast<uint64_t>(size.QuadPart);
+    if (utf8 != utf8Lines_) return appendConverted(file.get(), bytes);
     writeAll(file.get(), bytes, written);
     return written;
+}
+
+// A new or empty file is made in this run's encoding; another keeps its own.
+bool LogFile::fileIsUtf8(uint64_t size) {
+    if (size == 0) return utf8Lines_;
+    if (known_ && size >= knownSize_) return knownUtf8_;
+    const FileHandle file(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char start[3] = {};
+    DWORD got = 0;
+    if (!file || !ReadFile(file.get(), start, sizeof start, &got, nullptr)) return utf8Lines_;
+    return std::string_view(start, got) == Utf8Mark;
+}
+
+// Line by line, so that what a short write took is known in whole lines of
+// the caller's.  (A line cut by a full disk is written again whole.)
+std::size_t LogFile::appendConverted(HANDLE file, std::string_view lines) {
+    Text converted;
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each line's end: in lines, in converted
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+        const std::string_view line = lines.substr(at, end - at);
+        converted += utf8Lines_ ? ansiOf(utf16Of(line, Utf8CodePage)) : utf8Of(utf16Of(line, AnsiCodePage));
+        ends.emplace_back(end, converted.size());
+        at = end;
+    }
+    std::size_t written = 0;
+    if (writeAll(file, converted, written)) return lines.size();
+    std::size_t taken = 0;
+    for (const auto& [source, target] : ends)
+        if (target <= written) taken = source;
+    return taken;
 }
 
 // All or nothing: a write cut short is taken back, so that the side file

@@ -3,14 +3,20 @@
 // used only by the writer thread.  The log is opened for each batch of
 // lines and closed at once, shared for reading, so that the user can open
 // it while the program runs and a spreadsheet that locks it only delays
-// the lines.
+// the lines.  A file keeps the encoding it has: UTF-8 when it begins with
+// the byte-order mark, the ANSI code page otherwise; lines come in the
+// encoding of this run, and a new file is made in it.
+#include <windows.h>
+
 #include "../base/Text.h"
 #include "LogRules.h"
 #include "LogWriter.h"
 
 class LogFile final : public LogFiles {
 public:
-    explicit LogFile(Text path) : path_(std::move(path)), sidePath_(path_ + Text(SideFileSuffix)) {}
+    // utf8Lines: the lines come in UTF-8, else in the ANSI code page.
+    LogFile(Text path, bool utf8Lines)
+        : path_(std::move(path)), sidePath_(path_ + Text(SideFileSuffix)), utf8Lines_(utf8Lines) {}
     // A file that is new (or empty) gets the header line first.
     std::size_t appendLog(std::string_view bytes) override;
     bool appendSide(std::string_view bytes) override;
@@ -19,7 +25,16 @@ public:
     bool dropSidePrefix(uint64_t offset) override;
 
 private:
+    bool fileIsUtf8(uint64_t size);
+    std::size_t appendConverted(HANDLE file, std::string_view lines);
+
     Text path_, sidePath_;
+    bool utf8Lines_;
+    // What the log was found to be, and its size then: a file that has not
+    // shrunk since is the same file.
+    bool knownUtf8_ = false;
+    uint64_t knownSize_ = 0;
+    bool known_ = false;
 };
 
 // The local time now, as the log writes it.

@@ -4,7 +4,16 @@
 
 namespace {
 
-std::string_view resultText(LogResult result) {
+std::string_view utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string_view resultText(LogResult result, bool inUtf8) {
+    if (inUtf8) {
+        switch (result) {
+        case LogResult::Typed: return utf8(u8"已输入");
+        case LogResult::NotTyped: return utf8(u8"未输入");
+        case LogResult::Ignored: return utf8(u8"已忽略");
+        }
+    }
     switch (result) {
     case LogResult::Typed: return "已输入";
     case LogResult::NotTyped: return "未输入";
@@ -14,6 +23,8 @@ std::string_view resultText(LogResult result) {
 }
 
 }  // namespace
+
+std::string_view logHeader(bool inUtf8) { return inUtf8 ? utf8(u8"时间,客户端,结果,条码\r\n") : LogHeader; }
 
 Text csvField(std::string_view text) {
     Text field;
@@ -35,8 +46,9 @@ Text logTimestamp(const LocalTime& t) {
     return text;
 }
 
-Text logLine(const LocalTime& time, std::string_view clientAddress, LogResult result, std::string_view code) {
-    return logTimestamp(time) + ',' + csvField(clientAddress) + ',' + Text(resultText(result)) + ',' +
+Text logLine(const LocalTime& time, std::string_view clientAddress, LogResult result, std::string_view code,
+             bool inUtf8) {
+    return logTimestamp(time) + ',' + csvField(clientAddress) + ',' + Text(resultText(result, inUtf8)) + ',' +
            csvField(code) + "\r\n";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The scan log's format: one CSV line per arrival, in the ANSI code page,
-// lines ending in CR LF.  Free of the platform.
+// The scan log's format: one CSV line per arrival, lines ending in CR LF, in
+// the ANSI code page, or in UTF-8 when codes are carried as Unicode (then a
+// new file begins with the byte-order mark).  Free of the platform.
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 enum class LogResult { Typed, NotTyped, Ignored };
 
 inline constexpr std::string_view LogHeader = "时间,客户端,结果,条码\r\n";
+inline constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+// The header in UTF-8 or in the ANSI code page.
+std::string_view logHeader(bool utf8);
 // The side file beside the log: its lines, in the same format without the
 // header, when the log could not take them.
 inline constexpr std::string_view SideFileSuffix = ".pending";
@@ -26,8 +30,10 @@ struct LocalTime {
 // "YYYY-MM-DD HH:MM:SS.mmm"
 Text logTimestamp(const LocalTime& time);
 
-// 时间,客户端,结果,条码 and CR LF.
-Text logLine(const LocalTime& time, std::string_view clientAddress, LogResult result, std::string_view code);
+// 时间,客户端,结果,条码 and CR LF, the code and the result word in UTF-8
+// or in the ANSI code page.
+Text logLine(const LocalTime& time, std::string_view clientAddress, LogResult result, std::string_view code,
+             bool utf8 = false);
 
 // Whether a file name is a full path ("C:\...", "\\server\...", "\...");
 // any other name is taken relative to the executable's directory.

@@ -165,9 +165,12 @@ bool LogWriter::Core::mergeSide() {
             sideOffset = 0;
             return true;
         }
-        const std::size_t written = std::min(files->appendLog(*chunk), chunk->size());
+        // Whole lines only, so that no character is cut between two writes.
+        const std::size_t lines = chunk->rfind('\n') + 1;
+        const std::string_view whole(chunk->data(), lines ? lines : chunk->size());
+        const std::size_t written = std::min(files->appendLog(whole), whole.size());
         sideOffset += written;
-        if (written < chunk->size()) return false;
+        if (written < whole.size()) return false;
     }
 }
 

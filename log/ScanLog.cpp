@@ -14,6 +14,8 @@ void ScanLog::settleAll(LogResult result) {
 
 Text ScanLog::release() {
     Text lines;
-    lines_.release([&lines](Line line) { lines += logLine(line.time, line.clientAddress, line.result, line.code); });
+    lines_.release([this, &lines](Line line) {
+        lines += logLine(line.time, line.clientAddress, line.result, line.code, utf8_);
+    });
     return lines;
 }

@@ -9,6 +9,8 @@
 
 class ScanLog {
 public:
+    // utf8: the codes come in UTF-8, and the lines are written so.
+    explicit ScanLog(bool utf8 = false) : utf8_(utf8) {}
     // An arrival: its line waits for its outcome.  Tickets grow with the arrivals.
     void arrived(uint64_t ticket, const LocalTime& time, const Text& clientAddress, const Text& code);
     void settle(uint64_t ticket, LogResult result);
@@ -24,4 +26,5 @@ private:
         LogResult result = LogResult::NotTyped;
     };
     ArrivalOrder<Line> lines_;
+    bool utf8_;
 };

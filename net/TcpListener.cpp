@@ -12,6 +12,8 @@ namespace {
 
 constexpr UINT AcceptMessage = WM_APP + 0x79;
 constexpr UINT ClientMessage = WM_APP + 0x78;
+// Posted by the listener itself: a resumed client is read on (wParam: its socket).
+constexpr UINT ReadOnMessage = WM_APP + 0x77;
 constexpr char NotificationClass[] = "TcpListenerNotification";
 
 // Each data notification reads at least this much: the size that lets a
@@ -75,12 +77,15 @@ void TcpListener::closeSocket(SocketHandle& socket) {
 LRESULT CALLBACK TcpListener::notificationProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
     auto* self = windowOwner<TcpListener>(window);
-    if (!self || !self->listening() || (message != AcceptMessage && message != ClientMessage))
+    if (!self || !self->listening() ||
+        (message != AcceptMessage && message != ClientMessage && message != ReadOnMessage))
         return DefWindowProcA(window, message, wParam, lParam);
     // What failed to allocate is this one notification's work.
     return guarded([&] {
         if (message == AcceptMessage)
             self->onAcceptReady();
+        else if (message == ReadOnMessage)
+            self->readOn(static_cast<SOCKET>(wParam));
         else
             self->onClientReady(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam));
         return LRESULT(0);
@@ -122,12 +127,46 @@ std::vector<TcpListener::ClientEntry>::iterator TcpListener::findClient(SOCKET s
                         [socket](const ClientEntry& c) { return c.socket.get() == socket; });
 }
 
+std::vector<TcpListener::ClientEntry>::iterator TcpListener::findClient(const Peer& peer) {
+    return std::find_if(clients_.begin(), clients_.end(), [&peer](const ClientEntry& c) { return c.peer == peer; });
+}
+
 void TcpListener::onClientReady(SOCKET socket, WORD event) {
     // A notification may still be queued for a socket that is closed by now,
     // and its number may already name another connection: only registered
     // sockets are served, and nothing is ever closed on a stale notification.
-    if (findClient(socket) == clients_.end()) return;
+    const auto client = findClient(socket);
+    if (client == clients_.end()) return;
+    if (event == FD_CLOSE) client->closeSeen = true;
+    // Windows posts no further read notification until the socket is read:
+    // a paused client costs nothing until it is resumed.
+    if (client->paused) return;
     if (event == FD_CLOSE)
+        onClientClosed(socket);
+    else
+        onClientData(socket);
+}
+
+void TcpListener::pauseReading(const Peer& peer) {
+    const auto client = findClient(peer);
+    if (client != clients_.end()) client->paused = true;
+}
+
+// Read on by a message of its own, so that what is read is handed on
+// after the handler that resumed it, never inside it.
+void TcpListener::resumeReading(const Peer& peer) {
+    const auto client = findClient(peer);
+    if (client == clients_.end() || !client->paused) return;
+    client->paused = false;
+    PostMessageA(window_.get(), ReadOnMessage, static_cast<WPARAM>(client->socket.get()), 0);
+}
+
+// Only a close that this very entry saw is acted on: the socket's number
+// may name a newer connection by now, which is then merely read.
+void TcpListener::readOn(SOCKET socket) {
+    const auto client = findClient(socket);
+    if (client == clients_.end() || client->paused) return;
+    if (client->closeSeen)
         onClientClosed(socket);
     else
         onClientData(socket);
@@ -139,6 +178,7 @@ void TcpListener::onClientReady(SOCKET socket, WORD event) {
 // Returns the number of bytes read; 0 when the peer has closed, nothing is
 // pending or the read failed.
 std::size_t TcpListener::readPending(SOCKET socket, std::size_t offset) {
+    if (readLimit_) return receive(socket, offset, readLimit_);
     const std::size_t room = std::max(buffer_.capacity() > offset ? buffer_.capacity() - offset : 0, MinimumRead);
     const std::size_t got = receive(socket, offset, room);
     if (got < room) return got;
@@ -170,10 +210,24 @@ void TcpListener::onClientData(SOCKET socket) {
 
 // The peer has closed, but what it sent last may still be unread: no further
 // notification will come for it, so it is all read here, raised as one
-// Arrival, and only then is the client removed.
+// Arrival, and only then is the client removed.  With reads limited, one
+// read is taken at a time, each by a message of its own, and the client
+// stays until the last; one paused meanwhile goes on once resumed.
 void TcpListener::onClientClosed(SOCKET socket) {
     std::size_t total = 0;
-    while (const std::size_t got = readPending(socket, total)) total += got;
+    if (readLimit_) {
+        total = readPending(socket, 0);
+        if (total == readLimit_) {
+            const Peer peer = findClient(socket)->peer;
+            if (handlers_.onDataArrived) handlers_.onDataArrived(std::string_view(buffer_.data(), total), peer);
+            const auto client = findClient(socket);
+            if (client != clients_.end() && !client->paused)
+                PostMessageA(window_.get(), ReadOnMessage, static_cast<WPARAM>(socket), 0);
+            return;
+        }
+    } else {
+        while (const std::size_t got = readPending(socket, total)) total += got;
+    }
     auto client = findClient(socket);
     if (total > 0 && client != clients_.end() && handlers_.onDataArrived) {
         const Peer peer = client->peer;

@@ -42,6 +42,13 @@ public:
     void bind(Handlers handlers) { handlers_ = std::move(handlers); }
     // Without one, every peer is admitted.
     void setAdmission(Admission admission) { admission_ = std::move(admission); }
+    // Each notification reads at most this much (0: what is pending, all of
+    // it), so that what a held-back connection sent waits in the system.
+    void limitReads(std::size_t bytes) { readLimit_ = bytes; }
+    // A client that is paused is not read: TCP holds its sender back.  What
+    // came meanwhile, and its close, are taken once it is resumed.
+    void pauseReading(const Peer& client);
+    void resumeReading(const Peer& client);
     bool listening() const { return listenSocket_.get() != INVALID_SOCKET; }
     // Tries again to listen, when the port could not be taken before.
     bool retryListening() { return listening() || startListening(); }
@@ -51,6 +58,8 @@ private:
     struct ClientEntry {
         SocketHandle socket;
         Peer peer;
+        bool paused = false;
+        bool closeSeen = false;  // the peer has closed; what it sent may still wait
     };
 
     static LRESULT CALLBACK notificationProc(HWND, UINT, WPARAM, LPARAM);
@@ -60,7 +69,9 @@ private:
     void onClientReady(SOCKET socket, WORD event);
     void onClientData(SOCKET socket);
     void onClientClosed(SOCKET socket);
+    void readOn(SOCKET socket);
     std::vector<ClientEntry>::iterator findClient(SOCKET socket);
+    std::vector<ClientEntry>::iterator findClient(const Peer& peer);
     std::size_t readPending(SOCKET socket, std::size_t offset);
     std::size_t receive(SOCKET socket, std::size_t offset, std::size_t size);
 
@@ -69,6 +80,7 @@ private:
     std::vector<ClientEntry> clients_;
     WindowHandle window_;  // receives the readiness notifications
     ReadBuffer buffer_;
+    std::size_t readLimit_ = 0;
     Handlers handlers_;
     Admission admission_;
 };

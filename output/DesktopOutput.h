@@ -1,5 +1,6 @@
 #pragma once
 // The clipboard, as the history list's copy and the scan path use it.
+#include <cstdint>
 #include <string>
 
 #include "../base/Text.h"
@@ -10,16 +11,19 @@
 // clipboard could not be opened (another program holds it; the old content
 // stays), or the data was not allocated or not taken.
 bool setClipboardText(HWND owner, const Text& text);
-
-// The text in the ANSI code page as UTF-16, with its terminating zero.  Put
-// beside CF_TEXT so that Windows does not convert with the keyboard layout's
-// code page, which turns Chinese into mojibake under an English layout.
-std::wstring ansiToUtf16(const Text& text);
+// The same for Unicode text: CF_UNICODETEXT exactly, CF_TEXT as the ANSI
+// code page holds it.
+bool setClipboardText(HWND owner, const std::wstring& text);
 
 // A movable global memory block holding a copy of size bytes.
 GlobalMemory globalBlock(const void* bytes, std::size_t size);
-GlobalMemory ansiBlock(const Text& text);      // CF_TEXT: the bytes and a zero
-GlobalMemory unicodeBlock(const Text& text);   // CF_UNICODETEXT
+// A code in its code page (ScanJob::codePage) as the clipboard takes it.
+// CF_TEXT: the bytes and a zero when they are ANSI, else the conversion.
+GlobalMemory ansiBlock(const Text& code, uint32_t codePage);
+// CF_UNICODETEXT, always beside CF_TEXT: otherwise Windows converts with the
+// keyboard layout's code page, which turns Chinese into mojibake under an
+// English layout.
+GlobalMemory unicodeBlock(const Text& code, uint32_t codePage);
 
 // Holds the clipboard open for one operation; always closed on the way out.
 class ClipboardSession {

@@ -23,6 +23,8 @@ public:
     DesktopTyping& operator=(const DesktopTyping&) = delete;
 
     ScanOutput& output() { return delivery_; }
+    // Whether another scan may wait: senders are held back before it is full.
+    bool roomForScan() const { return delivery_.waiting() < ScanDelivery::MaxWaiting; }
 
     void onRenderFormat(UINT format);  // WM_RENDERFORMAT
     void onRenderAllFormats();         // WM_RENDERALLFORMATS, at exit
@@ -36,8 +38,11 @@ private:
     // that a render request is answered without delay.
     struct Offer {
         Text code;
+        uint32_t codePage = 0;
         GlobalMemory ansi, unicode;
-        static Offer of(const Text& code) { return {code, ansiBlock(code), unicodeBlock(code)}; }
+        static Offer of(const Text& code, uint32_t codePage) {
+            return {code, codePage, ansiBlock(code, codePage), unicodeBlock(code, codePage)};
+        }
         explicit operator bool() const { return ansi && unicode; }
         void clear() { *this = {}; }
     };
@@ -47,7 +52,7 @@ private:
     Foreground foreground() override;
     bool windowExists(uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
     TargetVerdict checkTarget(const Foreground& front) override { return target_.check(front); }
-    Placement placeOnClipboard(const Text& code, bool offerStands) override;
+    Placement placeOnClipboard(const Text& code, uint32_t codePage, bool offerStands) override;
     Placement renewOffer() override;
     void takeOffClipboard() override;
     bool leavePlaceholder() override;
@@ -56,7 +61,7 @@ private:
     uint32_t focusProcessOf(const Foreground& front) override;
     HeldModifiers heldModifiers() override;
     uint16_t scanCodeOf(uint8_t vk) override;
-    std::u16string utf16Of(const Text& code) override;
+    std::u16string utf16Of(const Text& code, uint32_t codePage) override;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override;
     void wakeAfter(uint32_t ms) override;
     void wakeSoon() override { PostMessageA(owner_, ResumeMessage, 0, 0); }

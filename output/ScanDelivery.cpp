@@ -110,7 +110,7 @@ bool ScanDelivery::attempt() {
 bool ScanDelivery::placeAndPress() {
     const bool offerStands = nextOffer_ == NextOffer::Standing;
     nextOffer_ = NextOffer::None;  // what is offered from here on is this scan's
-    switch (desktop_.placeOnClipboard(current_->code, offerStands)) {
+    switch (desktop_.placeOnClipboard(current_->code, current_->codePage, offerStands)) {
     case Placement::Busy:
         if (stage_ != Stage::Opening) {
             stage_ = Stage::Opening;
@@ -142,7 +142,7 @@ bool ScanDelivery::placeAndPress() {
 // events are in the input stream.
 void ScanDelivery::typeCurrent() {
     const std::vector<KeyEvent> events =
-        typingSequence(desktop_.heldModifiers(), desktop_.utf16Of(current_->code), current_->keysAfter,
+        typingSequence(desktop_.heldModifiers(), desktop_.utf16Of(current_->code, current_->codePage), current_->keysAfter,
                        [this](uint8_t key) { return desktop_.scanCodeOf(key); });
     finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
 }

@@ -40,7 +40,7 @@ public:
     // the clipboard open.  offerStands: the offer made by renewOffer has not
     // been read since, so if nothing else has touched the clipboard either,
     // only the data behind it need change.
-    virtual Placement placeOnClipboard(const Text& code, bool offerStands) = 0;
+    virtual Placement placeOnClipboard(const Text& code, uint32_t codePage, bool offerStands) = 0;
     // Offers the last code again, if the clipboard is still the program's.
     virtual Placement renewOffer() = 0;
     // Takes an offer that was never read off the clipboard again.
@@ -59,8 +59,8 @@ public:
     virtual uint32_t focusProcessOf(const Foreground& front) = 0;
     virtual HeldModifiers heldModifiers() = 0;
     virtual uint16_t scanCodeOf(uint8_t vk) = 0;
-    // The code in UTF-16, converted with the ANSI code page.
-    virtual std::u16string utf16Of(const Text& code) = 0;
+    // The code in UTF-16, converted from its code page.
+    virtual std::u16string utf16Of(const Text& code, uint32_t codePage) = 0;
     // In one SendInput call; the number of events inserted.
     virtual std::size_t sendInput(const std::vector<KeyEvent>& events) = 0;
     // onTimer after ms (replacing an earlier request); 0 cancels it.

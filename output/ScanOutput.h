@@ -16,6 +16,9 @@ struct ScanJob {
     std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
     bool typeIt = false;             // typed as characters instead of pasted
     uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
+    // What the code's bytes are: 0, the ANSI code page, is pasted as the
+    // bytes themselves; any other is carried as Unicode.
+    uint32_t codePage = 0;
     // Filled in by the desktop as the scan comes: the scan belongs to the
     // window that was in front then, and waits at most so long from then.
     Foreground target = {};

@@ -4,6 +4,7 @@
 #include "../app/ScanLimits.h"
 #include "../app/SingleInstance.h"
 #include "../base/WindowClass.h"
+#include "../encoding/CodePages.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
 #include "HelpWindow.h"
@@ -17,6 +18,9 @@ constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIP
 // enough for a target to take the keys that follow a paste.  Also the
 // shortest period a Windows timer has.
 constexpr UINT ListDelayMs = USER_TIMER_MINIMUM;
+// What one read of a "Frame=line" connection takes at most: thousands of
+// codes, and no more than that is ever held for a sender.
+constexpr std::size_t LineReadBytes = 64 * 1024;
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
@@ -96,6 +100,8 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // onCreated: the start-up initialisation, before the window is first shown.
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
+    // A sender held back must find its bytes waiting in the system, not here.
+    if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
     self->showPortStatus();
     self->openLog(config.runDirectory());
     self->addressWatch_ = std::make_unique<AddressWatch>(self->window_);
@@ -146,7 +152,8 @@ void MainWindow::bindHandlers() {
     //   and its menu), a second start (bringBack), Explorer's restart
     //   (onTaskbarCreated);
     // - the clipboard's requests and the delivery's timer (typing_), the
-    //   log's flush, the history's listing;
+    //   log's flush, the history's listing, the room for the lines of held
+    //   senders (onLineRoom);
     // - the destruction (removal of the tray entry, the log's last write).
 }
 
@@ -202,6 +209,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
     case DesktopTyping::AnsweredMessage: typing_->onTargetAnswered(static_cast<uint64_t>(wParam)); return 0;
+    case LineRoomMessage: onLineRoom(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
         return 0;
@@ -282,16 +290,18 @@ bool MainWindow::confirmClose() {
     return closeAllowed(answer);
 }
 
+// The entry as the list shows it: CF_UNICODETEXT exactly, CF_TEXT as the
+// ANSI code page holds it, which for a code in that code page is its bytes.
 void MainWindow::copyHistoryEntry() {
     status_.copied = false;
     showStatus();
-    const auto index = static_cast<int>(SendMessageA(列表框1, LB_GETCURSEL, 0, 0));
-    Text entry;
-    const LRESULT length = index < 0 ? LB_ERR : SendMessageA(列表框1, LB_GETTEXTLEN, index, 0);
+    const auto index = static_cast<int>(SendMessageW(列表框1, LB_GETCURSEL, 0, 0));
+    std::wstring entry;
+    const LRESULT length = index < 0 ? LB_ERR : SendMessageW(列表框1, LB_GETTEXTLEN, index, 0);
     if (length != LB_ERR) {
         entry.resize(static_cast<std::size_t>(length) + 1);
-        entry.resize(static_cast<std::size_t>(
-            SendMessageA(列表框1, LB_GETTEXT, index, reinterpret_cast<LPARAM>(entry.data()))));
+        const LRESULT got = SendMessageW(列表框1, LB_GETTEXT, index, reinterpret_cast<LPARAM>(entry.data()));
+        entry.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
     }
     status_.copied = setClipboardText(window_, entry);
     showStatus();
@@ -357,6 +367,7 @@ void MainWindow::showNextAddress() {
 // the keys after the paste follow at once: the history is listed once they
 // have had their moment.
 void MainWindow::settled(uint64_t ticket) {
+    if (lines_.holding() && !lineRoomPosted_) lineRoomPosted_ = PostMessageA(window_, LineRoomMessage, 0, 0) != FALSE;
     unlisted_.settle(ticket);
     if (!listTimerRunning_ && unlisted_.frontSettled())
         listTimerRunning_ = SetTimer(window_, ListTimerId, ListDelayMs, nullptr) != 0;
@@ -394,15 +405,18 @@ void MainWindow::tellPasteFailed(NotTyped why) {
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }
 bool MainWindow::tabChecked() { return isChecked(单选框T); }
-void MainWindow::addHistory(const Text& code, uint64_t ticket) { unlisted_.add(ticket, code); }
+void MainWindow::addHistory(const Text& code, uint32_t codePage, uint64_t ticket) {
+    unlisted_.add(ticket, {code, codePage});
+}
 
 void MainWindow::listSettledScans() {
     KillTimer(window_, ListTimerId);
     listTimerRunning_ = false;
-    unlisted_.release([this](const Text& code) {
-        const LRESULT count = SendMessageA(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
+    unlisted_.release([this](const Unlisted& entry) {
+        const std::wstring code = utf16Of(entry.code, entry.codePage);
+        const LRESULT count = SendMessageW(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
         for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
-            SendMessageA(列表框1, LB_DELETESTRING, 0, 0);
+            SendMessageW(列表框1, LB_DELETESTRING, 0, 0);
     });
 }
 void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }

@@ -7,6 +7,7 @@
 
 #include "../app/AppState.h"
 #include "../app/ArrivalGathering.h"
+#include "../app/LineStreams.h"
 #include "../base/ArrivalOrder.h"
 #include "../app/ScanPorts.h"
 #include "../app/StartupInit.h"
@@ -25,7 +26,8 @@
 class MainWindow final : private ScanControls,
                          private ScanRecord,
                          private StartupControls,
-                         private DeliveryOutcomes {
+                         private DeliveryOutcomes,
+                         private LineFlow {
 public:
     // Builds the window with event delivery suspended, runs the start-up
     // initialisation, then shows it.  Null when the window cannot be created.
@@ -52,6 +54,7 @@ private:
     static constexpr UINT_PTR GatheringTimerId = MainWindowIds::GatheringTimer;
     static constexpr UINT_PTR ListenRetryTimerId = MainWindowIds::ListenRetryTimer;
     static constexpr UINT_PTR ListTimerId = MainWindowIds::ListTimer;
+    static constexpr UINT LineRoomMessage = MainWindowIds::LineRoom;
 
     MainWindow(AppState& state, HWND helpOwner);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -90,6 +93,7 @@ private:
     void onGatheringDue();
     void armGatheringTimer();
     void handleScan(std::string_view bytes, const Peer& client);
+    void onLineRoom();
     void retryListening();
     void showPortStatus();
     void onTaskbarCreated();
@@ -99,10 +103,10 @@ private:
     Text repeatCountText() override;
     bool enterChecked() override;
     bool tabChecked() override;
-    void addHistory(const Text& code, uint64_t ticket) override;
+    void addHistory(const Text& code, uint32_t codePage, uint64_t ticket) override;
     int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
     // ScanRecord
-    uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) override;
+    uint64_t recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) override;
     // StartupControls
     void setPortAText(const Text& text) override;
     void setPortBText(const Text& text) override;
@@ -113,6 +117,11 @@ private:
     // DeliveryOutcomes
     void typed(const ScanJob& job) override;
     void notTyped(const ScanJob& job, NotTyped why) override;
+    // LineFlow
+    bool roomForScan() override { return typing_->roomForScan(); }
+    void handleLine(std::string_view line, bool tooLong, const Peer& client) override;
+    void pauseReading(const Peer& client) override { 服务器1->pauseReading(client); }
+    void resumeReading(const Peer& client) override { 服务器1->resumeReading(client); }
 
     AppState& state_;
     HWND helpOwner_;
@@ -132,6 +141,8 @@ private:
     HWND 列表框1 = nullptr;
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
     ArrivalGathering gathering_;  // long codes of 服务器1 that may come in pieces
+    LineStreams lines_{*this};    // "Frame=line": 服务器1's connections, cut into codes
+    bool lineRoomPosted_ = false;
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
@@ -140,7 +151,11 @@ private:
     // after each outcome is known: adding to a list that scrolls takes the
     // window thread, and the machine, for milliseconds under some systems,
     // which the target needs right then for the paste and the keys after it.
-    ArrivalOrder<Text> unlisted_;
+    struct Unlisted {
+        Text code;
+        uint32_t codePage;
+    };
+    ArrivalOrder<Unlisted> unlisted_;
     bool listTimerRunning_ = false;
     StatusFacts status_;                   // what 标签6 tells
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told

@@ -25,6 +25,18 @@ HWND createChild(HWND parent, const char* kind, DWORD exStyle, DWORD style, int 
     return child;
 }
 
+// The history holds codes of any language: it is a Unicode control, whatever
+// the window around it is.
+HWND createHistoryList(HWND parent, int x, int y, int width, int height, int id) {
+    const HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+                                          LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+                                      x, y, width, height, parent,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont()), FALSE);
+    return list;
+}
+
 HWND createEdit(HWND parent, int x, int y, int width, std::string_view text) {
     const HWND edit = createChild(parent, "EDIT", WS_EX_CLIENTEDGE, WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT,
                                   x, y, width, 22, text);
@@ -76,9 +88,7 @@ void MainWindow::createControls() {
     标签9 = caption(176, 131, 51, 16, "帮助关于", {{}, 0, RGB(0, 0, 0), false, true});
     captions_.push_back(caption(19, 134, 96, 12, "双击复制到剪辑板"));
     标签6 = caption(320, 134, 56, 12, "");
-    列表框1 = placed(createChild(w, "LISTBOX", WS_EX_CLIENTEDGE,
-                               WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 11,
-                               154, 369, 136, "", HistoryListId));
+    列表框1 = placed(createHistoryList(w, 11, 154, 369, 136, HistoryListId));
     spaceHistoryRows();
     // 时钟1 exists already, stopped; the listeners start listening at once.
     服务器1 = std::make_unique<TcpListener>(ScanPort);

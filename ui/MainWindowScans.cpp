@@ -14,6 +14,10 @@ constexpr UINT ListenRetryMs = 2000;
 // a peer streams, its notifications keep the queue busy, and a timer message
 // is only made when the queue is empty.
 void MainWindow::onScanData(std::string_view bytes, const Peer& client) {
+    if (state_.options.frameLines) {
+        lines_.take(client, bytes);
+        return;
+    }
     onGatheringDue();
     bool gathered = false;
     try {
@@ -28,6 +32,10 @@ void MainWindow::onScanData(std::string_view bytes, const Peer& client) {
 }
 
 void MainWindow::onScanClientLeft(const Peer& client) {
+    if (state_.options.frameLines) {
+        lines_.closed(client);
+        return;
+    }
     if (const auto gathered = gathering_.finish(client)) handleScan(gathered->bytes, gathered->client);
 }
 
@@ -55,6 +63,21 @@ void MainWindow::handleScan(std::string_view bytes, const Peer& client) {
     } catch (const std::exception&) {
         tellPasteFailed(NotTyped::NoMemory);
     }
+}
+
+void MainWindow::handleLine(std::string_view line, bool tooLong, const Peer& client) {
+    try {
+        ::handleLine(state_, *this, *this, typing_->output(), line, tooLong, client);
+    } catch (const std::exception&) {
+        tellPasteFailed(NotTyped::NoMemory);
+    }
+}
+
+// Posted after an outcome while senders are held back: the next scan has
+// left the queue by the time it comes.
+void MainWindow::onLineRoom() {
+    lineRoomPosted_ = false;
+    lines_.roomAgain();
 }
 
 void MainWindow::retryListening() {
@@ -99,8 +122,9 @@ void MainWindow::showClientLabel() {
 // The log is kept only when the settings name a file.
 void MainWindow::openLog(const Text& runDirectory) {
     if (state_.options.logName.empty()) return;
-    log_ = std::make_unique<DiskLog>(window_,
-                                     std::make_shared<LogFile>(logFilePath(runDirectory, state_.options.logName)));
+    const bool utf8 = state_.options.encoding.decoded();
+    log_ = std::make_unique<DiskLog>(
+        window_, std::make_shared<LogFile>(logFilePath(runDirectory, state_.options.logName), utf8), utf8);
 }
 
 // "日志失败！" stands while lines wait for the file; lines that neither the
@@ -122,10 +146,10 @@ void MainWindow::closeLog(bool sessionEnds) {
         MessageBoxA(nullptr, logLinesLostText(lost).c_str(), Text(CloseQuestionTitle).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
-uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, bool dropped) {
+uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) {
     const uint64_t ticket = ++lastTicket_;
     if (log_) {
-        log_->arrived(ticket, clientAddressText(client), code);
+        log_->arrived(ticket, clientAddressText(client), code, codePage);
         if (dropped) log_->settle(ticket, LogResult::Ignored);
     }
     return ticket;

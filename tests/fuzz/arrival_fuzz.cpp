@@ -17,7 +17,7 @@ public:
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return true; }
     bool tabChecked() override { return true; }
-    void addHistory(const Text& code, uint64_t) override { listed = code; }
+    void addHistory(const Text& code, uint32_t, uint64_t) override { listed = code; }
     int64_t nowMs() override { return now; }
     Text listed;
 };
@@ -35,7 +35,7 @@ public:
 
 class Record final : public ScanRecord {
 public:
-    uint64_t recordArrival(const Peer&, std::string_view code, bool) override {
+    uint64_t recordArrival(const Peer&, std::string_view code, uint32_t, bool) override {
         recorded = code;
         return 1;
     }

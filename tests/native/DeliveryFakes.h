@@ -70,7 +70,7 @@ public:
     Foreground foreground() override { return front; }
     bool windowExists(uintptr_t window) override { return windows.count(window) != 0; }
     TargetVerdict checkTarget(const Foreground&) override { return verdict; }
-    Placement placeOnClipboard(const Text& code, bool offerStands) override {
+    Placement placeOnClipboard(const Text& code, uint32_t, bool offerStands) override {
         if (now < busyUntil) return Placement::Busy;
         if (refuseData) return Placement::Failed;
         if (offerStands && standing) {
@@ -102,7 +102,7 @@ public:
     uint32_t focusProcessOf(const Foreground&) override { return focusProcess; }
     HeldModifiers heldModifiers() override { return 0; }
     uint16_t scanCodeOf(uint8_t key) override { return key; }
-    std::u16string utf16Of(const Text& code) override { return std::u16string(code.begin(), code.end()); }
+    std::u16string utf16Of(const Text& code, uint32_t) override { return std::u16string(code.begin(), code.end()); }
     std::vector<std::vector<KeyEvent>> sent;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override {
         sent.push_back(events);

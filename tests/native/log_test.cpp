@@ -39,6 +39,17 @@ TEST(LogLines, HaveTheTimeTheClientTheResultAndTheCode) {
     EXPECT_EQ(LogHeader, "时间,客户端,结果,条码\r\n");
 }
 
+TEST(LogLines, ComeInUtf8WhenCodesAreCarriedAsUnicode) {
+    const auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    const LocalTime time{2026, 3, 7, 9, 5, 1, 42};
+    EXPECT_EQ(logLine(time, "10.0.0.2:1", LogResult::Typed, utf8(u8"货号"), true),
+              utf8(u8"2026-03-07 09:05:01.042,10.0.0.2:1,已输入,货号\r\n"));
+    EXPECT_EQ(logLine(time, "10.0.0.2:1", LogResult::Ignored, "", true),
+              utf8(u8"2026-03-07 09:05:01.042,10.0.0.2:1,已忽略,\r\n"));
+    EXPECT_EQ(logHeader(true), utf8(u8"时间,客户端,结果,条码\r\n"));
+    EXPECT_EQ(logHeader(false), LogHeader);
+}
+
 TEST(LogPath, ARelativeNameIsBesideTheProgram) {
     EXPECT_EQ(logFilePath("C:\\Wenlo", "scans.csv"), "C:\\Wenlo\\scans.csv");
     EXPECT_EQ(logFilePath("C:\\Wenlo", "logs\\scans.csv"), "C:\\Wenlo\\logs\\scans.csv");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LineFramer.h"
 #include "app/ScanHandler.h"
 #include "app/ScanLimits.h"
 #include "output/KeySequence.h"
@@ -20,7 +21,11 @@ public:
     Text repeatCountText() override { return count; }
     bool enterChecked() override { return enter; }
     bool tabChecked() override { return tab; }
-    void addHistory(const Text& code, uint64_t) override { history.push_back(code); }
+    std::vector<uint32_t> codePages;
+    void addHistory(const Text& code, uint32_t codePage, uint64_t) override {
+        history.push_back(code);
+        codePages.push_back(codePage);
+    }
     int64_t nowMs() override { return now_; }
     void advance(int32_t ms) { now_ += ms; }
 
@@ -55,7 +60,7 @@ public:
 class RecordingLog final : public ScanRecord {
 public:
     std::vector<std::string> lines;
-    uint64_t recordArrival(const Peer& client, std::string_view code, bool dropped) override {
+    uint64_t recordArrival(const Peer& client, std::string_view code, uint32_t, bool dropped) override {
         lines.push_back(clientAddressText(client) + " " + std::string(code) + (dropped ? " D" : ""));
         return lines.size();
     }
@@ -268,6 +273,62 @@ TEST_F(ScanHandling, ACodeTooLongForABarcodeIsListedByItsStartAndNotTyped) {
             EXPECT_EQ(desktop.refused.front().second, NotTyped::TooLong) << n;
         }
     }
+}
+
+// Codes one per line: the framer has cut them already.  A double send is
+// the same code again; a line the framer cut for its length is not typed.
+TEST_F(ScanHandling, LinesOfAKeptConnectionAreCodesOfTheirOwn) {
+    const Peer scanner = peer("10.0.0.9:4000");
+    const auto line = [&](std::string_view bytes, bool tooLong = false) {
+        handleLine(state, window, log, desktop, bytes, tooLong, scanner);
+    };
+    line("A");
+    line("B");
+    line("B");  // within the period: a double send
+    line("A[ScannerGunSplitter]note");
+    line(Text(LineFramer::CapBytes + 1, 'x') + "[ScannerGunSplitter]", true);
+    EXPECT_EQ(desktop.clipboard, (std::vector<Text>{"A", "B", "A"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"10.0.0.9:4000 A", "10.0.0.9:4000 B", "10.0.0.9:4000 B D",
+                                                   "10.0.0.9:4000 A", "10.0.0.9:4000 " + Text(64, 'x') + "…"}));
+    ASSERT_EQ(desktop.refused.size(), 1u);
+    EXPECT_EQ(desktop.refused.front().second, NotTyped::TooLong);
+}
+
+// The splitter and the cap work on the bytes as they came; each code then
+// carries the code page it is read in, and a long one is cut where its
+// encoding allows.
+TEST_F(ScanHandling, EachCodeCarriesTheCodePageTheSettingGivesIt) {
+    const std::string_view utf = reinterpret_cast<const char*>(u8"货号-中文123");
+    const struct {
+        const char* encoding;
+        std::string_view bytes;
+        uint32_t codePage;
+    } cases[] = {
+        {"", utf, AnsiCodePage},
+        {"UTF-8", "ABC", Utf8CodePage},
+        {"950", "ABC", 950},
+        {"auto", utf, Utf8CodePage},
+        {"auto", "货号-中文123", AnsiCodePage},
+    };
+    for (const auto& c : cases) {
+        state.options.encoding = encodingSetting(c.encoding);
+        window.codePages.clear();
+        window.advance(1000);
+        arrive(Text(c.bytes) + "[ScannerGunSplitter]x");
+        ASSERT_EQ(window.codePages.size(), 1u) << c.encoding;
+        EXPECT_EQ(window.codePages.front(), c.codePage) << c.encoding;
+        EXPECT_EQ(window.history.back(), c.bytes) << c.encoding;
+    }
+    state.options.encoding = encodingSetting("auto");
+    window.advance(1000);
+    const std::string_view han = reinterpret_cast<const char*>(u8"货");  // three bytes
+    Text tooLong = "x";
+    while (tooLong.size() <= MaxCodeBytes) tooLong += han;
+    arrive(tooLong);
+    EXPECT_EQ(window.codePages.back(), Utf8CodePage);
+    Text listed = "x";
+    for (int i = 0; i < 21; ++i) listed += han;  // 64 bytes; the 22nd would cut
+    EXPECT_EQ(window.history.back(), listed + reinterpret_cast<const char*>(u8"…"));
 }
 
 TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {

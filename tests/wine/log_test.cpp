@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "encoding/CodeEncoding.h"
 #include "log/DiskLog.h"
 #include "tests/support/WineTestSupport.h"
 
@@ -60,13 +61,13 @@ TEST(DiskLog, ALogWhoseOpenBlocksHoldsUpNeitherTheWindowNorItsMessages) {
     Owner owner;
     attachWindow(window.get(), &owner, &Owner::proc);
     auto files = std::make_shared<GatedFiles>();
-    DiskLog log(window.get(), files);
+    DiskLog log(window.get(), files, false);
     owner.log = &log;
 
     std::string expected;
     for (uint64_t ticket = 1; ticket <= 3; ++ticket) {
         const std::string code = "BLOCKED-" + std::to_string(ticket);
-        log.arrived(ticket, "127.0.0.1:1", code);
+        log.arrived(ticket, "127.0.0.1:1", code, AnsiCodePage);
         log.settle(ticket, LogResult::Typed);
         expected += code;
         ASSERT_TRUE(waitUntil([&] { return files->calls() >= 1; })) << "the writer is inside the open";

@@ -3,6 +3,8 @@
 // typed into a window of the process that sends it.
 #include <gtest/gtest.h>
 
+#include "encoding/CodePages.h"
+#include "encoding/CodeEncoding.h"
 #include "output/DesktopOutput.h"
 #include "output/DesktopTyping.h"
 #include "tests/support/WineTestSupport.h"
@@ -32,7 +34,7 @@ protected:
 
 TEST_P(ClipboardText, HoldsTheBytesUnchangedAndTheirUnicodeForm) {
     const ClipboardCase& c = GetParam();
-    EXPECT_EQ(ansiToUtf16(c.text), c.unicode);
+    EXPECT_EQ(utf16Of(c.text, AnsiCodePage), c.unicode);
     ASSERT_TRUE(setClipboardText(owner.get(), c.text));
     bool available = false;
     EXPECT_EQ(clipboardText(&available), c.text);

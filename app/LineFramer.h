@@ -1,0 +1,42 @@
+#pragma once
+// Codes one per line, as network scanners, serial bridges and keyboard apps
+// send them over a connection they keep open: CR, LF or CR LF ends a code,
+// wherever the network cut the stream.  What a connection sent waits here as
+// bytes and is cut into lines only as they are taken, so that a sender held
+// back costs no more than what was read.  Free of the platform.
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "../base/Text.h"
+#include "ScanLimits.h"
+
+class LineFramer {
+public:
+    // A line that goes past this without a break is no code: it is given
+    // cut here, marked too long, and the rest up to the next break is skipped.
+    static constexpr std::size_t CapBytes = MaxCodeBytes;
+
+    struct Line {
+        std::string_view bytes;  // valid until the next call
+        bool tooLong = false;    // then bytes holds its first CapBytes + 1
+    };
+
+    void take(std::string_view bytes);
+    // The connection is closed: an unterminated last line is a line too.
+    void close() { closed_ = true; }
+    // The next complete line, none until more comes.  Empty lines are skipped.
+    std::optional<Line> next();
+    // Closed, and every line given.
+    bool done() const { return closed_ && at_ == input_.size() && partial_.empty(); }
+    std::size_t heldBytes() const { return input_.size() - at_ + partial_.size(); }
+
+private:
+    Text input_;         // what came and was not cut into lines yet, from at_
+    std::size_t at_ = 0;
+    Text partial_;       // a line's start whose break has not come yet
+    Text given_;         // the line last given, when it was not in input_ whole
+    bool afterCr_ = false;   // an LF next ends nothing: it belongs to the CR
+    bool skipping_ = false;  // the rest of a line too long
+    bool closed_ = false;
+};

@@ -1,0 +1,79 @@
+#include "LineStreams.h"
+
+#include <algorithm>
+
+LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
+    const auto found = std::find_if(streams_.begin(), streams_.end(),
+                                    [&client](const Stream& s) { return s.client == client && !s.closed; });
+    if (found != streams_.end()) return *found;
+    streams_.push_back({client, {}, false, false});
+    return streams_.back();
+}
+
+void LineStreams::take(const Peer& client, std::string_view bytes) {
+    Stream& stream = streamOf(client);
+    stream.framer.take(bytes);
+    drain(static_cast<std::size_t>(&stream - streams_.data()));
+}
+
+void LineStreams::closed(const Peer& client) {
+    const auto found = std::find_if(streams_.begin(), streams_.end(),
+                                    [&client](const Stream& s) { return s.client == client && !s.closed; });
+    if (found == streams_.end()) return;  // it never sent a byte
+    found->closed = true;
+    found->framer.close();
+    drain(static_cast<std::size_t>(found - streams_.begin()));
+}
+
+void LineStreams::roomAgain() {
+    if (streams_.empty()) return;
+    // Each held connection in turn, starting one further each time, so that
+    // a batch that fills the queue again and again cannot starve the others.
+    std::vector<Peer> order;
+    for (std::size_t i = 0; i < streams_.size(); ++i) order.push_back(streams_[(nextTurn_ + i) % streams_.size()].client);
+    nextTurn_ = (nextTurn_ + 1) % streams_.size();
+    for (const Peer& client : order) {
+        const auto found = std::find_if(streams_.begin(), streams_.end(),
+                                        [&client](const Stream& s) { return s.client == client; });
+        if (found == streams_.end()) continue;
+        if (!drain(static_cast<std::size_t>(found - streams_.begin()))) break;
+    }
+}
+
+bool LineStreams::drain(std::size_t index) {
+    // Handing on a line may tell the window things, never this: the stream
+    // stays where it is, and is looked up by index only.
+    for (;;) {
+        Stream& stream = streams_[index];
+        if (!flow_.roomForScan()) {
+            if (!stream.paused && !stream.closed) flow_.pauseReading(stream.client);
+            stream.paused = true;
+            return false;
+        }
+        const auto line = stream.framer.next();
+        if (!line) break;
+        const Peer client = stream.client;
+        flow_.handleLine(line->bytes, line->tooLong, client);
+    }
+    Stream& stream = streams_[index];
+    if (stream.framer.done()) {
+        streams_.erase(streams_.begin() + static_cast<std::ptrdiff_t>(index));
+        if (nextTurn_ >= streams_.size()) nextTurn_ = 0;
+        return true;
+    }
+    if (stream.paused) {
+        stream.paused = false;
+        if (!stream.closed) flow_.resumeReading(stream.client);
+    }
+    return true;
+}
+
+bool LineStreams::holding() const {
+    return std::any_of(streams_.begin(), streams_.end(), [](const Stream& s) { return s.paused; });
+}
+
+std::size_t LineStreams::heldBytes() const {
+    std::size_t bytes = 0;
+    for (const Stream& stream : streams_) bytes += stream.framer.heldBytes();
+    return bytes;
+}

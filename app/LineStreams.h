@@ -1,0 +1,58 @@
+#pragma once
+// The kept connections of "Frame=line" senders, each cut into lines, and
+// held back while the scans wait.  A line is handed on only while the queue
+// has room; once it has none, the connection is no longer read, so that TCP
+// holds the sender back and nothing is lost, refused or piled up here.  Its
+// reads start again once its lines could all go.  Free of the platform.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "../net/AddressText.h"
+#include "LineFramer.h"
+
+class LineFlow {
+public:
+    // Whether the queue takes another scan now.
+    virtual bool roomForScan() = 0;
+    virtual void handleLine(std::string_view line, bool tooLong, const Peer& client) = 0;
+    // The connection is read no more, or again.  A connection that has
+    // closed meanwhile is nothing to the listener.
+    virtual void pauseReading(const Peer& client) = 0;
+    virtual void resumeReading(const Peer& client) = 0;
+
+protected:
+    ~LineFlow() = default;
+};
+
+class LineStreams {
+public:
+    explicit LineStreams(LineFlow& flow) : flow_(flow) {}
+    LineStreams(const LineStreams&) = delete;
+    LineStreams& operator=(const LineStreams&) = delete;
+
+    void take(const Peer& client, std::string_view bytes);
+    // The connection is gone: its last line, unterminated, is a line too,
+    // once the lines before it have gone.
+    void closed(const Peer& client);
+    // The queue has room again: the held connections go on, in turn.
+    void roomAgain();
+    // Whether some connection waits for room.
+    bool holding() const;
+    std::size_t heldBytes() const;
+
+private:
+    struct Stream {
+        Peer client;
+        LineFramer framer;
+        bool paused = false, closed = false;
+    };
+    Stream& streamOf(const Peer& client);
+    // Hands on lines while there is room; false once it ran out.  A stream
+    // that is done is removed.
+    bool drain(std::size_t index);
+
+    LineFlow& flow_;
+    std::vector<Stream> streams_;
+    std::size_t nextTurn_ = 0;  // who goes first when room comes back
+};

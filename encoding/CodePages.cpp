@@ -1,0 +1,43 @@
+#include "CodePages.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "CodeEncoding.h"
+#include "Utf8.h"
+
+std::wstring utf16Of(std::string_view bytes, uint32_t codePage) {
+    if (bytes.empty()) return {};
+    if (codePage == Utf8CodePage) {
+        const std::u16string text = utf16FromUtf8(bytes);
+        return std::wstring(text.begin(), text.end());
+    }
+    const UINT from = codePageInstalled(codePage) ? codePage : CP_ACP;
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX / 2));
+    const int units = MultiByteToWideChar(from, 0, bytes.data(), size, nullptr, 0);
+    if (units <= 0) return std::wstring(bytes.size(), L'\uFFFD');  // nothing silently gone
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), units);
+    return wide;
+}
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide text is UTF-16");
+
+Text ansiOf(std::wstring_view text) {
+    if (text.empty()) return {};
+    // A system whose ANSI code page is UTF-8 takes no stand-in character.
+    if (GetACP() == CP_UTF8) return utf8Of(text);
+    const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4));
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, "?", nullptr);
+    if (length <= 0) return Text(text.size(), '?');
+    Text bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), size, bytes.data(), length, "?", nullptr);
+    return bytes;
+}
+
+Text utf8Of(std::wstring_view text) {
+    return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+bool codePageInstalled(uint32_t codePage) { return codePage == CP_ACP || IsValidCodePage(codePage); }
