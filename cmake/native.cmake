@@ -88,6 +88,7 @@ add_wine_test(paste_slot paste_slot_tests.exe desktop ports load)
 add_wine_test(scan_log scan_log_tests.exe desktop ports load)
 # The scan log is stamped in local time: a zone other than UTC shows it.
 add_wine_test(settings settings_tests.exe desktop ports load)
+add_wine_test(senders senders_tests.exe desktop ports load)
 set_tests_properties(wine.settings PROPERTIES ENVIRONMENT "TZ=XST-8")
 
 # The abuse suite also starts the program from a folder nobody may write to.

@@ -27,30 +27,43 @@ std::size_t LogFile::appendLog(std::string_view bytes) {
     if (!file) return 0;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.get(), &size)) return 0;
-    const bool utf8 = fileIsUtf8(static_cast<uint64_t>(size.QuadPart));
+    const bool utf8 = fileIsUtf8(file.get(), static_cast<uint64_t>(size.QuadPart));
     std::size_t written = 0;
     if (size.QuadPart == 0) {
         const Text header = (utf8 ? Text(Utf8Mark) : Text()) + Text(logHeader(utf8));
         if (!writeAll(file.get(), header, written)) return 0;
     }
-    known_ = true;
-    knownUtf8_ = utf8;
-    knownSize_ = static_cast<uint64_t>(size.QuadPart);
-    if (utf8 != utf8Lines_) return appendConverted(file.get(), bytes);
-    writeAll(file.get(), bytes, written);
+    if (utf8 != utf8Lines_) {
+        written = appendConverted(file.get(), bytes);
+    } else {
+        writeAll(file.get(), bytes, written);
+    }
+    // A file that is shorter at the next batch than this one left it has
+    // been made anew.
+    LARGE_INTEGER end = {};
+    if (known_ && GetFileSizeEx(file.get(), &end)) known_->size = static_cast<uint64_t>(end.QuadPart);
     return written;
 }
 
 // A new or empty file is made in this run's encoding; another keeps its own.
-bool LogFile::fileIsUtf8(uint64_t size) {
-    if (size == 0) return utf8Lines_;
-    if (known_ && size >= knownSize_) return knownUtf8_;
-    const FileHandle file(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    char start[3] = {};
-    DWORD got = 0;
-    if (!file || !ReadFile(file.get(), start, sizeof start, &got, nullptr)) return utf8Lines_;
-    return std::string_view(start, got) == Utf8Mark;
+bool LogFile::fileIsUtf8(HANDLE appending, uint64_t size) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const uint64_t index = GetFileInformationByHandle(appending, &info)
+                               ? (uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow)
+                               : 0;
+    bool utf8 = utf8Lines_;
+    if (size > 0 && known_ && index && known_->fileIndex == index && size >= known_->size) {
+        utf8 = known_->utf8;
+    } else if (size > 0) {
+        const FileHandle file(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        char start[3] = {};
+        DWORD got = 0;
+        if (!file || !ReadFile(file.get(), start, sizeof start, &got, nullptr)) return utf8Lines_;
+        utf8 = std::string_view(start, got) == Utf8Mark;
+    }
+    known_ = Known{index, size, utf8};
+    return utf8;
 }
 
 // Line by line, so that what a short write took is known in whole lines of

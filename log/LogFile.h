@@ -8,6 +8,8 @@
 // encoding of this run, and a new file is made in it.
 #include <windows.h>
 
+#include <optional>
+
 #include "../base/Text.h"
 #include "LogRules.h"
 #include "LogWriter.h"
@@ -25,16 +27,18 @@ public:
     bool dropSidePrefix(uint64_t offset) override;
 
 private:
-    bool fileIsUtf8(uint64_t size);
+    bool fileIsUtf8(HANDLE file, uint64_t size);
     std::size_t appendConverted(HANDLE file, std::string_view lines);
 
     Text path_, sidePath_;
     bool utf8Lines_;
-    // What the log was found to be, and its size then: a file that has not
-    // shrunk since is the same file.
-    bool knownUtf8_ = false;
-    uint64_t knownSize_ = 0;
-    bool known_ = false;
+    // What the log was found to be, and which file that was: the same file
+    // (by its index) that has not shrunk since is not read again.
+    struct Known {
+        uint64_t fileIndex = 0, size = 0;
+        bool utf8 = false;
+    };
+    std::optional<Known> known_;
 };
 
 // The local time now, as the log writes it.

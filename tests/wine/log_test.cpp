@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "encoding/CodeEncoding.h"
 #include "log/DiskLog.h"
+#include "log/LogFile.h"
 #include "tests/support/WineTestSupport.h"
 
 namespace {
@@ -90,3 +92,51 @@ TEST(DiskLog, ALogWhoseOpenBlocksHoldsUpNeitherTheWindowNorItsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string u8text(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+}  // namespace
+
+// A new log is made in the encoding of the run; a log that exists keeps its
+// own, and each line is written in it.
+TEST(LogFileEncoding, ANewFileTakesTheRunsEncodingAndAnOldOneKeepsItsOwn) {
+    const std::string gbkHeader(LogHeader), utfHeader = u8text(u8"\uFEFF时间,客户端,结果,条码\r\n");
+    const struct {
+        const char* name;
+        std::optional<std::string> existing;  // none: no file yet
+        bool utf8Lines;
+        std::string line;
+        std::string header, written;  // the file's start, and the line as it is written
+    } cases[] = {
+        {"new, ANSI lines", std::nullopt, false, "1,货号\r\n", gbkHeader, "1,货号\r\n"},
+        {"new, UTF-8 lines", std::nullopt, true, u8text(u8"1,货号\r\n"), utfHeader, u8text(u8"1,货号\r\n")},
+        {"empty, UTF-8 lines", "", true, u8text(u8"1,货号\r\n"), utfHeader, u8text(u8"1,货号\r\n")},
+        {"ANSI file, UTF-8 lines: what GBK lacks becomes ?", gbkHeader, true, u8text(u8"2,货号-코드\r\n"),
+         gbkHeader, "2,货号-??\r\n"},
+        {"UTF-8 file, ANSI lines", utfHeader, false, "3,货号\r\n", utfHeader, u8text(u8"3,货号\r\n")},
+        {"UTF-8 file, UTF-8 lines", utfHeader, true, u8text(u8"4,코드\r\n"), utfHeader, u8text(u8"4,코드\r\n")},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        const std::string path = folder.file("scans.csv");
+        if (c.existing) writeFile(path, *c.existing);
+        LogFile log(path, c.utf8Lines);
+        EXPECT_EQ(log.appendLog(c.line), c.line.size()) << c.name;
+        EXPECT_EQ(log.appendLog(c.line + c.line), 2 * c.line.size()) << c.name << ", the next batch";
+        EXPECT_EQ(readFile(path), c.header + c.written + c.written + c.written) << c.name;
+    }
+}
+
+// A file the user replaced meanwhile is looked at again.
+TEST(LogFileEncoding, AFileReplacedWhileTheProgramRunsIsTakenAsItIsNow) {
+    const TempFolder folder;
+    const std::string path = folder.file("scans.csv");
+    LogFile log(path, true);
+    const std::string first = u8text(u8"1,货\r\n"), second = u8text(u8"2,货\r\n");
+    ASSERT_EQ(log.appendLog(first), first.size());
+    writeFile(path, std::string(LogHeader));  // an ANSI file of the same name
+    ASSERT_EQ(log.appendLog(second), second.size());
+    EXPECT_EQ(readFile(path), std::string(LogHeader) + "2,货\r\n");
+}

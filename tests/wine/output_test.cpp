@@ -5,6 +5,7 @@
 
 #include "encoding/CodePages.h"
 #include "encoding/CodeEncoding.h"
+#include "encoding/Utf8.h"
 #include "output/DesktopOutput.h"
 #include "output/DesktopTyping.h"
 #include "tests/support/WineTestSupport.h"
@@ -90,3 +91,51 @@ TEST(DesktopTyping, RefusesAWindowOfItsOwnProcessAndLeavesTheClipboardAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring wideOf(const char8_t* text) {
+    const std::u16string wide = utf16FromUtf8(reinterpret_cast<const char*>(text));
+    return std::wstring(wide.begin(), wide.end());
+}
+
+}  // namespace
+
+// Each code page that the Encoding key may name, read by the system; an
+// invalid sequence is marked, never cut, and a code page the system lacks
+// reads as the ANSI one.
+TEST(CodePages, DecodeEveryCodePageTheSettingMayName) {
+    const struct {
+        std::string bytes;
+        uint32_t codePage;
+        std::wstring expected;
+    } cases[] = {
+        {"\xBB\xF5\xBA\xC5-123", 936, wideOf(u8"货号-123")},
+        {"\xB3\x66\xB8\xB9", 950, wideOf(u8"貨號")},
+        {"\xBB\xF5\xBA\xC5", 54936, wideOf(u8"货号")},
+        {"\xE8\xB4\xA7\xF0\x9F\x98\x80", 65001, wideOf(u8"货😀")},
+        {"\xE8\xB4", 65001, wideOf(u8"\uFFFD")},
+        {"\xBB\xF5\xBA\xC5", AnsiCodePage, wideOf(u8"货号")},  // the tests run on 936
+        {"\xBB\xF5\xBA\xC5", 4, wideOf(u8"货号")},             // no such code page
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf16Of(c.bytes, c.codePage), c.expected) << c.codePage;
+    EXPECT_EQ(utf16Of("\xBB", 936).size(), 1u) << "a lead byte alone is one character, not nothing";
+    EXPECT_EQ(ansiOf(wideOf(u8"货号-코드")), "货号-??");
+}
+
+// What goes on the clipboard for a code in another code page: its text
+// exactly as Unicode, and as near as the ANSI code page comes.
+TEST(CodePages, TheClipboardHoldsACodeOfAnotherCodePageInBothForms) {
+    const WindowHandle owner{CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)};
+    const std::wstring code = wideOf(u8"货号-코드");
+    ASSERT_TRUE(setClipboardText(owner.get(), code));
+    EXPECT_EQ(clipboardUnicodeText(), code);
+    EXPECT_EQ(clipboardText(), "货号-??");
+    const std::string utf8 = reinterpret_cast<const char*>(u8"货号-코드");
+    GlobalMemory unicode = unicodeBlock(utf8, Utf8CodePage), ansi = ansiBlock(utf8, Utf8CodePage);
+    ASSERT_TRUE(unicode && ansi);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(unicode.get()))), code);
+    GlobalUnlock(unicode.get());
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(ansi.get()))), "货号-??");
+    GlobalUnlock(ansi.get());
+}
