@@ -87,3 +87,21 @@ struct IdleFigures {
 IdleFigures idle(const std::string& exe);
 
 double fileSize(const std::string& path);  // KiB, or -1
+
+// A scanner's batch upload of `codes` codes, one per line, in one send on a
+// connection that then closes: from the send until the last code's Enter.
+// The program with Frame=line and the floor that frames lines, in turns.
+struct BatchTimes {
+    Summary program, floor;
+    int incomplete = 0;  // batches whose codes did not all arrive in time
+};
+BatchTimes batchTimes(int codes, int rounds);
+
+// The program's memory before and while a batch of `codes` streams in
+// (Frame=line): the sender is held back, not buffered.
+struct BatchMemory {
+    double idle = 0, peak = 0;  // private bytes
+    double seconds = 0;         // until the last Enter
+    long typed = 0;
+};
+BatchMemory batchMemory(int codes);

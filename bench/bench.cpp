@@ -187,6 +187,19 @@ int main(int argc, char** argv) {
         table.add("  of which the single-instance mutex", "ms", stepCost(20, mutex), -1, "");
     }
 
+    if (wanted("batch")) {
+        std::fprintf(stderr, "batches\n");
+        const BatchTimes b = batchTimes(300, 5);
+        table.add("a batch of 300 codes in one send, until the last is typed (Frame=line)", "ms", b.program.median,
+                  b.floor.median,
+                  "median of 5 each, in turns; program " + spread(b.program) + "; floor " + spread(b.floor) +
+                      (b.incomplete ? "; INCOMPLETE: " + std::to_string(b.incomplete) : ""));
+        const BatchMemory m = batchMemory(100000);
+        table.add("private bytes while 100,000 codes stream in, peak", "KiB", m.peak / 1024, m.idle / 1024,
+                  "against the same program idle after a batch of 300; " + std::to_string(m.typed) +
+                      " typed in " + std::to_string(static_cast<int>(m.seconds)) + " s");
+    }
+
     if (wanted("memory")) {
         std::fprintf(stderr, "memory\n");
         const MemoryFigures mp = memory(program, memoryScans), me = memory(empty, 0);

@@ -23,6 +23,7 @@ public:
     std::size_t appendLog(std::string_view bytes) override {
         std::unique_lock<std::mutex> lock(mutex_);
         ++logCalls_;
+        if (!bytes.empty() && bytes.back() != '\n') ++cutWrites_;
         gateOpened_.wait(lock, [&] { return !gateClosed_; });
         if (logLocked_) return 0;
         const std::size_t taken = std::min(bytes.size(), logRoom_);
@@ -76,6 +77,11 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         return logCalls_;
     }
+    // Writes handed to the log that ended inside a line.
+    int cutWrites() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return cutWrites_;
+    }
 
 private:
     template <typename F>
@@ -89,7 +95,7 @@ private:
     std::optional<std::string> side_;
     bool logLocked_ = false, sideLocked_ = false, gateClosed_ = false;
     std::size_t logRoom_ = std::string::npos;
-    int logCalls_ = 0;
+    int logCalls_ = 0, cutWrites_ = 0;
 };
 
 // The states the writer told, as the window would get them.
@@ -251,6 +257,23 @@ TEST(LogWriter, TheSideFilesLinesGoFirstAtTheNextStart) {
         EXPECT_TRUE(eventually([&] { return !files->side(); })) << c.name << ": the side file is removed";
         EXPECT_EQ(writer.finish(2s), 0u);
     }
+}
+
+// The side file is merged a chunk at a time, each ending at a line's end:
+// a log in the other encoding converts whole lines, never half a character.
+TEST(LogWriter, ASideFileLargerThanAChunkIsMergedInWholeLines) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    std::string side;
+    for (int i = 0; side.size() <= 2 * LogWriter::MergeChunk + 7; ++i) side += line(i) + std::string(i % 97, 'x');
+    side += "\r\n";
+    files->putSide(side);
+    LogWriter writer(files, states.recorder());
+    EXPECT_TRUE(eventually([&] { return !files->side(); }));
+    EXPECT_EQ(files->log(), side);
+    EXPECT_GE(files->logCalls(), 3);
+    EXPECT_EQ(files->cutWrites(), 0);
+    EXPECT_EQ(writer.finish(2s), 0u);
 }
 
 // A side file merged in part when the disk filled: at exit only its rest

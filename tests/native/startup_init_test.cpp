@@ -64,6 +64,31 @@ TEST(StartupInit, OnlyALoneZeroSelectsEnter) {
     }
 }
 
+// The keys beyond the default file: each off while it is missing.
+TEST(StartupInit, ReadsTheKeysForOtherSendersAndLeavesThemOffWithoutThem) {
+    const struct {
+        std::map<std::string, Text> values;
+        bool typeScans, frameLines;
+        CodeEncoding encoding;
+    } cases[] = {
+        {{}, false, false, {}},
+        {{{"Mode", " Type "}, {"Frame", "LINE"}, {"Encoding", "utf-8"}},
+         true, true, {CodeEncoding::Kind::CodePage, Utf8CodePage}},
+        {{{"Frame", "lines"}, {"Encoding", "auto"}}, false, false, {CodeEncoding::Kind::Auto, AnsiCodePage}},
+        {{{"Frame", ""}, {"Encoding", "GBK"}}, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        FakeControls controls;
+        FakeSettings settings;
+        settings.values = c.values;
+        initialiseOnStart(state, controls, settings, [] { return TextArray{}; });
+        EXPECT_EQ(state.options.typeScans, c.typeScans);
+        EXPECT_EQ(state.options.frameLines, c.frameLines);
+        EXPECT_EQ(state.options.encoding, c.encoding);
+    }
+}
+
 TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressShowsNoNetwork) {
     AppState state;
     FakeControls controls;
