@@ -45,7 +45,7 @@ bool LineStreams::drain(std::size_t index) {
     // stays where it is, and is looked up by index only.
     for (;;) {
         Stream& stream = streams_[index];
-        if (!flow_.roomForScan()) {
+        if (flow_.scansWaiting() >= LinesAhead) {
             if (!stream.paused && !stream.closed) flow_.pauseReading(stream.client);
             stream.paused = true;
             return false;

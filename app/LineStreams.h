@@ -1,9 +1,12 @@
 #pragma once
 // The kept connections of "Frame=line" senders, each cut into lines, and
-// held back while the scans wait.  A line is handed on only while the queue
-// has room; once it has none, the connection is no longer read, so that TCP
-// holds the sender back and nothing is lost, refused or piled up here.  Its
-// reads start again once its lines could all go.  Free of the platform.
+// held back while scans wait.  A line is handed on only while fewer than
+// LinesAhead scans wait for the window: each scan's time to be typed runs
+// from then, so a batch must not queue up behind a slow form, where most of
+// it would run out of time.  While lines wait here the connection is no
+// longer read, so that TCP holds the sender back and nothing is lost,
+// refused or piled up; its reads start again once its lines could all go.
+// Free of the platform.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -13,8 +16,8 @@
 
 class LineFlow {
 public:
-    // Whether the queue takes another scan now.
-    virtual bool roomForScan() = 0;
+    // How many scans wait for the window, not counting the one on its way.
+    virtual std::size_t scansWaiting() = 0;
     virtual void handleLine(std::string_view line, bool tooLong, const Peer& client) = 0;
     // The connection is read no more, or again.  A connection that has
     // closed meanwhile is nothing to the listener.
@@ -27,6 +30,9 @@ protected:
 
 class LineStreams {
 public:
+    // Enough that the next scan is ready as soon as the last is read.
+    static constexpr std::size_t LinesAhead = 2;
+
     explicit LineStreams(LineFlow& flow) : flow_(flow) {}
     LineStreams(const LineStreams&) = delete;
     LineStreams& operator=(const LineStreams&) = delete;
@@ -35,7 +41,7 @@ public:
     // The connection is gone: its last line, unterminated, is a line too,
     // once the lines before it have gone.
     void closed(const Peer& client);
-    // The queue has room again: the held connections go on, in turn.
+    // A scan has left the queue: the held connections go on, in turn.
     void roomAgain();
     // Whether some connection waits for room.
     bool holding() const;

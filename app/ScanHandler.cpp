@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "../encoding/Utf8.h"
 #include "../output/KeySequence.h"
@@ -22,6 +24,22 @@ std::vector<uint8_t> keysAfterPaste(ScanControls& controls) {
     return keys;
 }
 
+// Of a code too long, what the cap keeps, without a character it cuts.
+std::string_view capped(std::string_view code) { return utf8Start(code, MaxCodeBytes); }
+
+// The code before the splitter, and the code page it is read in.  In UTF-8
+// the splitter (ASCII) is found byte for byte: no byte of a longer
+// character is ASCII.  In a code page it is found only where a character
+// starts, stepping over double-byte characters.
+std::pair<std::string_view, uint32_t> splitCode(const CodeEncoding& encoding, std::string_view text) {
+    const std::string_view inUtf8 = text.substr(0, text.find(ScanSplitter));
+    if (encoding.kind == CodeEncoding::Kind::CodePage && encoding.codePage == Utf8CodePage)
+        return {inUtf8, Utf8CodePage};
+    if (encoding.kind == CodeEncoding::Kind::Auto && looksUtf8(capped(inUtf8))) return {inUtf8, Utf8CodePage};
+    const std::string_view code = firstPiece(text, ScanSplitter);
+    return {code, encoding.kind == CodeEncoding::Kind::Auto ? AnsiCodePage : codePageOf(encoding, code)};
+}
+
 // A code as every place it goes names it: the bytes before the first zero
 // and the splitter, of a code too long for a barcode only the start, and
 // the code page its bytes are read in.  The splitter and the cap work on
@@ -34,11 +52,13 @@ struct Arrived {
     uint32_t codePage = AnsiCodePage;
 
     Arrived(const AppState& state, std::string_view bytes, bool cut) : text(decodedView(bytes)) {
-        const std::string_view code = cut ? text : firstPiece(text, ScanSplitter);
+        std::string_view code = text;
+        if (cut)
+            codePage = codePageOf(state.options.encoding, capped(text));
+        else
+            std::tie(code, codePage) = splitCode(state.options.encoding, text);
         tooLong = cut || code.size() > MaxCodeBytes;
-        // Of a code too long, what the cap keeps, without a character it cuts.
-        codePage = codePageOf(state.options.encoding, tooLong ? utf8Start(code, MaxCodeBytes) : code);
-        if (tooLong) shortened = listedStart(code, codePage == Utf8CodePage);
+        if (tooLong) shortened = listedStart(code, codePage);
         kept = tooLong ? std::string_view(shortened) : code;
     }
 };

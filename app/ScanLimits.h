@@ -14,6 +14,7 @@ inline constexpr std::size_t MaxCodeBytes = 8192;
 inline constexpr std::size_t ListedStartBytes = 64;
 inline constexpr std::string_view CutMark = "…";
 inline constexpr std::string_view Utf8CutMark = "\xE2\x80\xA6";  // … in UTF-8
+inline constexpr std::string_view AsciiCutMark = "...";
 
 // The most Enter or Tab presses that one scan makes.  The repeat count comes
 // from a hand-edited file or from the box itself, and a count in the millions
@@ -25,8 +26,9 @@ inline constexpr std::size_t MaxHistoryEntries = 10000;
 
 // The history entry of a code that is too long: its first ListedStartBytes
 // at most, cut at a character boundary, followed by CutMark; for a code in
-// UTF-8 at a boundary of UTF-8, followed by Utf8CutMark.
-Text listedStart(std::string_view code, bool utf8 = false);
+// UTF-8 at a boundary of UTF-8, followed by Utf8CutMark; in another code
+// page (codePage, as ScanJob has it), whose "…" is not known here, "...".
+Text listedStart(std::string_view code, uint32_t codePage = 0);
 
 // How many of the oldest entries go once a list holds `count`.
 inline std::size_t historyExcess(std::size_t count) {

@@ -43,6 +43,7 @@ public:
 
     bool frontSettled() const { return !entries_.empty() && entries_.front().settled; }
     bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {

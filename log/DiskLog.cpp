@@ -7,8 +7,11 @@ DiskLog::DiskLog(HWND owner, std::shared_ptr<LogFiles> files, bool utf8)
           PostMessageA(owner, StateMessage, state.failing, static_cast<LPARAM>(state.dropped));
       }) {}
 
-void DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage) {
-    log_.arrived(ticket, localTimeNow(), clientAddress, utf8_ ? utf8Of(utf16Of(code, codePage)) : Text(code));
+bool DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage) {
+    const bool kept =
+        log_.arrived(ticket, localTimeNow(), clientAddress, utf8_ ? utf8Of(utf16Of(code, codePage)) : Text(code));
+    if (!kept) ++notKept_;
+    return kept;
 }
 
 void DiskLog::settle(uint64_t ticket, LogResult result) {

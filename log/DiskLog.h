@@ -23,8 +23,10 @@ public:
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;
 
-    // codePage: what the code's bytes are (ScanJob::codePage).
-    void arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage);
+    // codePage: what the code's bytes are (ScanJob::codePage).  False when
+    // the line is not kept (ScanLog::MaxWaitingLines).
+    bool arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage);
+    uint64_t linesNotKept() const { return notKept_; }
     void settle(uint64_t ticket, LogResult result);
     void onFlushMessage();  // FlushMessage
     // StateMessage's parameters, as the writer told them.
@@ -45,5 +47,6 @@ private:
     ScanLog log_;
     LogWriter writer_;
     bool flushPosted_ = false;
+    uint64_t notKept_ = 0;
     bool closed_ = false;
 };

@@ -1,7 +1,9 @@
 #include "ScanLog.h"
 
-void ScanLog::arrived(uint64_t ticket, const LocalTime& time, const Text& clientAddress, const Text& code) {
+bool ScanLog::arrived(uint64_t ticket, const LocalTime& time, const Text& clientAddress, const Text& code) {
+    if (lines_.size() >= MaxWaitingLines) return false;
     lines_.add(ticket, {time, clientAddress, code});
+    return true;
 }
 
 void ScanLog::settle(uint64_t ticket, LogResult result) {

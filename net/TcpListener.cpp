@@ -212,12 +212,13 @@ void TcpListener::onClientData(SOCKET socket) {
 // notification will come for it, so it is all read here, raised as one
 // Arrival, and only then is the client removed.  With reads limited, one
 // read is taken at a time, each by a message of its own, and the client
-// stays until the last; one paused meanwhile goes on once resumed.
+// stays until a read finds nothing; one paused meanwhile goes on once
+// resumed.
 void TcpListener::onClientClosed(SOCKET socket) {
     std::size_t total = 0;
     if (readLimit_) {
         total = readPending(socket, 0);
-        if (total == readLimit_) {
+        if (total > 0) {
             const Peer peer = findClient(socket)->peer;
             if (handlers_.onDataArrived) handlers_.onDataArrived(std::string_view(buffer_.data(), total), peer);
             const auto client = findClient(socket);

@@ -23,8 +23,7 @@ public:
     DesktopTyping& operator=(const DesktopTyping&) = delete;
 
     ScanOutput& output() { return delivery_; }
-    // Whether another scan may wait: senders are held back before it is full.
-    bool roomForScan() const { return delivery_.waiting() < ScanDelivery::MaxWaiting; }
+    std::size_t scansWaiting() const { return delivery_.waiting(); }
 
     void onRenderFormat(UINT format);  // WM_RENDERFORMAT
     void onRenderAllFormats();         // WM_RENDERALLFORMATS, at exit

@@ -87,6 +87,7 @@ private:
     void tellPasteFailed(NotTyped why);
     void showStatus();
     void onLogState(LogState state);
+    void tellLinesNotKept();
     void closeLog(bool sessionEnds);
     void onScanData(std::string_view bytes, const Peer& client);
     void onScanClientLeft(const Peer& client);
@@ -118,7 +119,7 @@ private:
     void typed(const ScanJob& job) override;
     void notTyped(const ScanJob& job, NotTyped why) override;
     // LineFlow
-    bool roomForScan() override { return typing_->roomForScan(); }
+    std::size_t scansWaiting() override { return typing_->scansWaiting(); }
     void handleLine(std::string_view line, bool tooLong, const Peer& client) override;
     void pauseReading(const Peer& client) override { 服务器1->pauseReading(client); }
     void resumeReading(const Peer& client) override { 服务器1->resumeReading(client); }
@@ -157,6 +158,7 @@ private:
     };
     ArrivalOrder<Unlisted> unlisted_;
     bool listTimerRunning_ = false;
+    ULONGLONG lastListedAt_ = 0;
     StatusFacts status_;                   // what 标签6 tells
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
     std::unique_ptr<Tooltip> logLostTip_;  // how many lines of the log were dropped

@@ -137,6 +137,12 @@ void MainWindow::onLogState(LogState state) {
     logLostTip_->setText(logLinesDroppedText(state.dropped));
 }
 
+// Told over 标签6, as lines the files could not take are.
+void MainWindow::tellLinesNotKept() {
+    if (!logLostTip_) logLostTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
+    logLostTip_->setText(logLinesNotKeptText(log_->linesNotKept()));
+}
+
 // What waits is written, or put in the side file, before the program ends.
 // At the end of the session Windows waits for no box.
 void MainWindow::closeLog(bool sessionEnds) {
@@ -149,7 +155,7 @@ void MainWindow::closeLog(bool sessionEnds) {
 uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) {
     const uint64_t ticket = ++lastTicket_;
     if (log_) {
-        log_->arrived(ticket, clientAddressText(client), code, codePage);
+        if (!log_->arrived(ticket, clientAddressText(client), code, codePage)) tellLinesNotKept();
         if (dropped) log_->settle(ticket, LogResult::Ignored);
     }
     return ticket;

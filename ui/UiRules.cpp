@@ -28,6 +28,10 @@ std::string logLinesDroppedText(uint64_t lines) {
     return "日志文件和旁边的 .pending 文件都无法写入，已丢失 " + std::to_string(lines) + " 行记录。";
 }
 
+std::string logLinesNotKeptText(uint64_t lines) {
+    return "短时间内收到的条码过多，日志未能记录其中 " + std::to_string(lines) + " 行。";
+}
+
 std::string logLinesLostText(uint64_t lines) {
     return "日志文件和旁边的 .pending 文件都无法写入：" + std::to_string(lines) + " 行记录没有保存，已丢失。";
 }

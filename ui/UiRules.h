@@ -28,6 +28,8 @@ std::string_view statusText(const StatusFacts& facts);
 // box at exit when lines could be written nowhere.
 std::string logLinesDroppedText(uint64_t lines);
 std::string logLinesLostText(uint64_t lines);
+// Over 标签6 once a flood of arrivals left lines of the log behind.
+std::string logLinesNotKeptText(uint64_t lines);
 
 // Told by a second start when the copy that runs, runs as administrator.
 inline constexpr std::string_view RunningElevatedNotice =

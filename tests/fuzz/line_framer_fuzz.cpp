@@ -42,7 +42,7 @@ public:
     std::deque<std::string> queue;
     std::vector<std::string> handled;
     bool paused = false;
-    bool roomForScan() override { return queue.size() < 3; }
+    std::size_t scansWaiting() override { return queue.size(); }
     void handleLine(std::string_view line, bool tooLong, const Peer&) override {
         handled.push_back((tooLong ? "!" : "") + std::string(line));
         queue.push_back(handled.back());

@@ -2,11 +2,13 @@
 // back-pressure that holds a sender while the queue is full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "app/LineFramer.h"
 #include "app/LineStreams.h"
 #include "app/Suppression.h"
+#include "tests/native/DeliveryFakes.h"
 
 namespace {
 
@@ -133,15 +135,14 @@ TEST(DoubleSends, OnlyTheSameCodeAgainWithinThePeriodIsDropped) {
     EXPECT_TRUE(windows.admitCode(Scanner, "Z", 10000));
 }
 
-// A queue of the delivery's size, emptied by the test as a target reads.
+// The scans' queue, emptied by the test as a target reads.
 class FakeQueue final : public LineFlow {
 public:
-    static constexpr std::size_t Size = 100;
     std::deque<Text> queue;
     std::vector<Text> handled;  // in order, with their sender's port
     std::vector<std::string> reading;  // "pause 1" / "resume 1"
 
-    bool roomForScan() override { return queue.size() < Size; }
+    std::size_t scansWaiting() override { return queue.size(); }
     void handleLine(std::string_view line, bool tooLong, const Peer& client) override {
         const Text entry = (tooLong ? "!" : "") + Text(line) + "@" + std::to_string(client.port);
         handled.push_back(entry);
@@ -157,6 +158,8 @@ public:
     }
 };
 
+constexpr std::size_t Ahead = LineStreams::LinesAhead;
+
 Text batch(std::size_t count, std::size_t from = 1) {
     Text bytes;
     for (std::size_t i = from; i < from + count; ++i) bytes += "C" + std::to_string(i) + "\r\n";
@@ -169,20 +172,21 @@ std::vector<Text> expectedCodes(std::size_t count, uint16_t port, std::size_t fr
     return codes;
 }
 
-TEST(LineStreams, ABatchFillsTheQueueThenWaitsUnreadAndGoesOnInOrder) {
+TEST(LineStreams, ABatchWaitsUnreadAndGoesOnInOrderAsTheTargetTakesIt) {
     FakeQueue queue;
     LineStreams streams(queue);
     const Peer scanner{0x0A000001, 1};
     streams.take(scanner, batch(300));
-    EXPECT_EQ(queue.handled.size(), FakeQueue::Size);
+    EXPECT_EQ(queue.handled.size(), Ahead) << "only so many wait for the window";
     EXPECT_EQ(queue.reading, std::vector<std::string>{"pause 1"});
     EXPECT_TRUE(streams.holding());
     // One read at a time, as a target takes them: one line moves up each time.
     for (int i = 0; i < 150; ++i) queue.typeOut(streams, 1);
-    EXPECT_EQ(queue.handled.size(), 250u);
+    EXPECT_EQ(queue.handled.size(), 150 + Ahead);
     EXPECT_EQ(queue.reading, std::vector<std::string>{"pause 1"}) << "still held: lines wait";
-    queue.typeOut(streams, 100);
+    while (queue.handled.size() < 300) queue.typeOut(streams, 1);
     EXPECT_EQ(queue.handled, expectedCodes(300, 1));
+    queue.typeOut(streams, Ahead);
     EXPECT_EQ(queue.reading, (std::vector<std::string>{"pause 1", "resume 1"}));
     EXPECT_FALSE(streams.holding());
     // The resumed connection sends on.
@@ -196,13 +200,12 @@ TEST(LineStreams, AConnectionClosedWhileHeldEndsWithItsLastLineAfterTheOthers) {
     const Peer scanner{0x0A000001, 1};
     streams.take(scanner, batch(150) + "LAST");
     streams.closed(scanner);
-    EXPECT_EQ(queue.handled.size(), FakeQueue::Size);
-    queue.typeOut(streams, 100);
+    EXPECT_EQ(queue.handled.size(), Ahead);
+    while (streams.holding()) queue.typeOut(streams, 1);
     std::vector<Text> expected = expectedCodes(150, 1);
     expected.push_back("LAST@1");
     EXPECT_EQ(queue.handled, expected);
     EXPECT_EQ(queue.reading, std::vector<std::string>{"pause 1"}) << "a closed connection is not resumed";
-    EXPECT_FALSE(streams.holding());
     streams.take(scanner, "NEW\n");  // the same address and port, a new connection
     EXPECT_EQ(queue.handled.back(), "NEW@1");
 }
@@ -214,24 +217,61 @@ TEST(LineStreams, HeldConnectionsTakeTurnsAsRoomComes) {
     streams.take(first, batch(100));
     streams.take(second, batch(3, 1));
     EXPECT_EQ(queue.reading, (std::vector<std::string>{"pause 1", "pause 2"}));
-    queue.typeOut(streams, 1);
-    queue.typeOut(streams, 1);
-    queue.typeOut(streams, 1);
-    ASSERT_EQ(queue.handled.size(), 103u);
-    EXPECT_EQ(queue.handled[100], "C1@2") << "the second sender is not starved by the first";
-    queue.typeOut(streams, 100);
+    std::vector<uint16_t> ports;
+    while (streams.holding()) {
+        queue.typeOut(streams, 1);
+        ports.push_back(static_cast<uint16_t>(queue.handled.back().back() - '0'));
+    }
     EXPECT_EQ(queue.handled.size(), 103u);
-    EXPECT_FALSE(streams.holding());
+    const auto firstOfSecond = std::find(ports.begin(), ports.end(), 2);
+    ASSERT_NE(firstOfSecond, ports.end());
+    EXPECT_LT(firstOfSecond - ports.begin(), 3) << "the second sender is not starved by the first";
 }
 
-TEST(LineStreams, AFullQueueBeforeAnyLineStillHoldsTheSender) {
+TEST(LineStreams, ScansAlreadyWaitingHoldTheSenderBeforeItsFirstLine) {
     FakeQueue queue;
-    queue.queue.assign(FakeQueue::Size, "phone");
+    queue.queue.assign(Ahead, "phone");
     LineStreams streams(queue);
     streams.take({0x0A000001, 1}, "A\nB\n");
     EXPECT_TRUE(queue.handled.empty());
-    queue.typeOut(streams, FakeQueue::Size);
+    queue.typeOut(streams, Ahead);
     EXPECT_EQ(queue.handled, (std::vector<Text>{"A@1", "B@1"}));
+}
+
+// The real queue, and a form that takes its time over each paste: every code
+// of a batch is typed, since each waits for the window only behind a few.
+TEST(LineStreams, ABatchIntoASlowFormIsTypedWholeWithinEachScansTime) {
+    class Flow final : public LineFlow {
+    public:
+        explicit Flow(delivery_fakes::FakeDesktop& desktop) : desktop_(desktop) {}
+        std::size_t scansWaiting() override { return desktop_.delivery.waiting(); }
+        void handleLine(std::string_view line, bool, const Peer&) override { desktop_.deliver(Text(line)); }
+        void pauseReading(const Peer&) override {}
+        void resumeReading(const Peer&) override {}
+
+    private:
+        delivery_fakes::FakeDesktop& desktop_;
+    };
+    for (const uint64_t perPaste : {10, 200, 1000, 3000}) {
+        delivery_fakes::FakeDesktop desktop;
+        Flow flow(desktop);
+        LineStreams streams(flow);
+        const Peer scanner{0x0A000001, 1};
+        streams.take(scanner, batch(300));
+        streams.closed(scanner);
+        std::vector<Text> pasted;
+        for (int i = 0; i < 400 && !desktop.delivery.idle(); ++i) {
+            desktop.advance(perPaste);
+            if (const auto got = desktop.read()) pasted.push_back(*got);
+            streams.roomAgain();  // as the window does after each outcome
+        }
+        EXPECT_EQ(pasted.size(), 300u) << perPaste << " ms a paste";
+        EXPECT_EQ(std::count_if(desktop.outcomes.begin(), desktop.outcomes.end(),
+                                [](const std::string& o) { return o.starts_with("typed"); }),
+                  300)
+            << perPaste << " ms a paste";
+        EXPECT_FALSE(streams.holding());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "log/LogRules.h"
 #include "log/ScanLog.h"
 
@@ -75,6 +77,25 @@ TEST(ScanLogOrder, LinesAreReleasedInTheOrderOfTheArrivalsOnceEachOutcomeIsKnown
     log.settle(slow, LogResult::NotTyped);  // settled and released already: nothing changes
     log.settle(999, LogResult::NotTyped);
     EXPECT_EQ(log.release(), "");
+}
+
+// A flood of double sends behind a scan that waits for its window: the lines
+// wait only up to a bound, and what is past it is not kept (and counted by
+// the caller); once the scan settles, lines are kept again.
+TEST(ScanLogOrder, LinesWaitingBehindAnOpenScanAreBounded) {
+    ScanLog log;
+    log.arrived(1, At, "p:1", "OPEN");
+    uint64_t ticket = 2;
+    for (; ticket <= ScanLog::MaxWaitingLines; ++ticket) {
+        ASSERT_TRUE(log.arrived(ticket, At, "p:1", "DUP"));
+        log.settle(ticket, LogResult::Ignored);
+    }
+    EXPECT_FALSE(log.arrived(ticket, At, "p:1", "DUP"));
+    log.settle(ticket++, LogResult::Ignored);  // nothing of it waits
+    log.settle(1, LogResult::Typed);
+    const Text released = log.release();
+    EXPECT_EQ(std::count(released.begin(), released.end(), '\n'), static_cast<long>(ScanLog::MaxWaitingLines));
+    EXPECT_TRUE(log.arrived(ticket, At, "p:1", "NEXT"));
 }
 
 TEST(ScanLogOrder, AtExitLinesWithoutAnOutcomeAreWrittenAsNotTyped) {

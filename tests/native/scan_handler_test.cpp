@@ -331,6 +331,39 @@ TEST_F(ScanHandling, EachCodeCarriesTheCodePageTheSettingGivesIt) {
     EXPECT_EQ(window.history.back(), listed + reinterpret_cast<const char*>(u8"…"));
 }
 
+// The splitter ends a code in UTF-8 wherever it stands; stepping over
+// double-byte characters as in GBK would skip it after an odd number of
+// three-byte ones.
+TEST_F(ScanHandling, TheSplitterEndsACodeInEitherEncoding) {
+    const auto u8 = [](const char8_t* text) { return Text(reinterpret_cast<const char*>(text)); };
+    const struct {
+        const char* encoding;
+        Text code;
+        uint32_t codePage;
+    } cases[] = {
+        {"UTF-8", u8(u8"中"), Utf8CodePage},   {"UTF-8", u8(u8"中文"), Utf8CodePage},
+        {"UTF-8", u8(u8"中文字"), Utf8CodePage}, {"auto", u8(u8"中"), Utf8CodePage},
+        {"auto", u8(u8"中文字"), Utf8CodePage},  {"auto", "中", AnsiCodePage},
+        {"auto", "中文字", AnsiCodePage},        {"", "中文字", AnsiCodePage},
+        {"950", "A", 950},
+    };
+    for (const auto& c : cases) {
+        state.options.encoding = encodingSetting(c.encoding);
+        window.advance(1000);
+        arrive(c.code + "[ScannerGunSplitter]" + u8(u8"尾巴"));
+        EXPECT_EQ(window.history.back(), c.code) << c.encoding << ' ' << window.history.back().size();
+        EXPECT_EQ(window.codePages.back(), c.codePage) << c.encoding;
+    }
+}
+
+// A code too long, listed by its start: the mark in the code's own encoding.
+TEST(ListedStart, EndsWithTheMarkOfTheCodesEncoding) {
+    const Text long3(100, 'x');
+    EXPECT_EQ(listedStart(long3, AnsiCodePage), Text(64, 'x') + "…");
+    EXPECT_EQ(listedStart(long3, Utf8CodePage), Text(64, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(listedStart(long3, 950), Text(64, 'x') + "...");
+}
+
 TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {
     EXPECT_EQ(historyExcess(0), 0u);
     EXPECT_EQ(historyExcess(MaxHistoryEntries), 0u);
