@@ -58,7 +58,7 @@ BatchTimes batchTimes(int codes, int rounds) {
     return figures;
 }
 
-BatchMemory batchMemory(int codes) {
+BatchMemory batchMemory(int codes, DWORD watchMs) {
     Launched program("WenloScanner.exe", "", lineSettings());
     program.waitForWindow();
     EnterSink sink;
@@ -91,9 +91,11 @@ BatchMemory batchMemory(int codes) {
             }
             return sent && sink.enters >= before + codes;
         },
-        30 * 60 * 1000);
+        watchMs);
     figures.typed = sink.enters - before;
-    figures.seconds = (sink.lastEnterAt - sentAt) / 1000;
+    figures.seconds = (nowMs() - sentAt) / 1000;
+    figures.heldBack = !sent;
+    program.stop();  // a sender still held back ends with the connection
     sender.join();
     return figures;
 }

@@ -98,10 +98,12 @@ struct BatchTimes {
 BatchTimes batchTimes(int codes, int rounds);
 
 // The program's memory before and while a batch of `codes` streams in
-// (Frame=line): the sender is held back, not buffered.
+// (Frame=line), watched for at most watchMs: the sender is held back, not
+// buffered.
 struct BatchMemory {
     double idle = 0, peak = 0;  // private bytes
-    double seconds = 0;         // until the last Enter
+    double seconds = 0;         // watched
     long typed = 0;
+    bool heldBack = false;      // the sender had not sent all when the watch ended
 };
-BatchMemory batchMemory(int codes);
+BatchMemory batchMemory(int codes, DWORD watchMs);

@@ -47,11 +47,15 @@ Launched::Launched(const std::string& exe, const std::string& arguments, const s
                    &startup, &process_);
 }
 
-Launched::~Launched() {
+Launched::~Launched() { stop(); }
+
+void Launched::stop() {
+    if (!process_.hProcess) return;
     TerminateProcess(process_.hProcess, 0);
     WaitForSingleObject(process_.hProcess, 20000);
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
+    process_ = {};
     // The ports must be free again before the next one starts.
     waitUntil([] { return portIsFree(ScanPort) && portIsFree(DrainPort); }, 20000);
 }

@@ -40,6 +40,9 @@ public:
     double cpuMs() const;
     int threads() const;
 
+    // Ends it at once (as the destructor does, which then has nothing to do).
+    void stop();
+
     double startedAt = 0, visibleAt = 0;
 
 private:

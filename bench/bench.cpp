@@ -194,10 +194,11 @@ int main(int argc, char** argv) {
                   b.floor.median,
                   "median of 5 each, in turns; program " + spread(b.program) + "; floor " + spread(b.floor) +
                       (b.incomplete ? "; INCOMPLETE: " + std::to_string(b.incomplete) : ""));
-        const BatchMemory m = batchMemory(100000);
+        const BatchMemory m = batchMemory(100000, 10 * 60 * 1000);
         table.add("private bytes while 100,000 codes stream in, peak", "KiB", m.peak / 1024, m.idle / 1024,
-                  "against the same program idle after a batch of 300; " + std::to_string(m.typed) +
-                      " typed in " + std::to_string(static_cast<int>(m.seconds)) + " s");
+                  "against the same program idle after a batch of 300; watched " +
+                      std::to_string(static_cast<int>(m.seconds)) + " s, " + std::to_string(m.typed) + " typed" +
+                      (m.heldBack ? ", the sender held back all the while" : ", all sent"));
     }
 
     if (wanted("memory")) {

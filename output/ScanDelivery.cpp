@@ -50,6 +50,10 @@ void ScanDelivery::deliver(ScanJob job) {
 
 void ScanDelivery::onResume() {
     const Event event(*this);
+    if (stage_ == Stage::Opening && !attempt()) {
+        arm();
+        return;
+    }
     pump();
 }
 
@@ -121,7 +125,7 @@ bool ScanDelivery::placeAndPress() {
         }
         return false;
     case Placement::Failed: finish(NotTyped::ClipboardFailed); return true;
-    case Placement::Placed: break;
+    case Placement::Placed: quickRetries_ = 0; break;
     }
     const std::vector<KeyEvent> events = pasteSequence(
         desktop_.heldModifiers(), current_->keysAfter, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
@@ -197,6 +201,7 @@ void ScanDelivery::onPasteRead() {
             nextOffer_ = NextOffer::Due;
             renewBy_ = desktop_.nowMs() + OpenRetryMs + OpenTimeoutMs;
         }
+        quickRetries_ = QuickRetries;
         finish(std::nullopt);
         break;
     case Stage::Held:
@@ -281,7 +286,13 @@ void ScanDelivery::arm() {
     case Stage::Ready:
         if (nextOffer_ == NextOffer::Due) by(now + OpenRetryMs);
         break;
-    case Stage::Opening: by(now + OpenRetryMs); break;
+    case Stage::Opening:
+        by(now + OpenRetryMs);
+        if (quickRetries_ > 0) {
+            --quickRetries_;
+            desktop_.wakeSoon();
+        }
+        break;
     case Stage::AwaitingRead:
         by(deadline_);
         by(now + SlotCheckMs);

@@ -87,6 +87,10 @@ public:
     static constexpr uint32_t ReadTimeoutMs = 10000;
     static constexpr uint32_t OpenTimeoutMs = 250;
     static constexpr uint32_t OpenRetryMs = 10;
+    // Right after a read the reader still holds the clipboard open for a
+    // moment: the next scan tries again this many times at once, each after
+    // the messages already queued, before it waits for the timer.
+    static constexpr int QuickRetries = 64;
     // While the slot is taken: how often the window is looked for.
     static constexpr uint32_t SlotCheckMs = 100;
     // A window that answers again has taken the keys queued before the
@@ -152,4 +156,5 @@ private:
     std::optional<Foreground> front_;         // during one Event
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
+    int quickRetries_ = 0;  // Opening, right after a read
 };

@@ -18,6 +18,10 @@ constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIP
 // enough for a target to take the keys that follow a paste.  Also the
 // shortest period a Windows timer has.
 constexpr UINT ListDelayMs = USER_TIMER_MINIMUM;
+// While scans come one after another (a batch), the history catches up at
+// most this often: each listing redraws the list, which under some systems
+// takes longer than a whole scan.
+constexpr ULONGLONG ListSpacingMs = 100;
 // What one read of a "Frame=line" connection takes at most: thousands of
 // codes, and no more than that is ever held for a sender.
 constexpr std::size_t LineReadBytes = 64 * 1024;
@@ -369,8 +373,10 @@ void MainWindow::showNextAddress() {
 void MainWindow::settled(uint64_t ticket) {
     if (lines_.holding() && !lineRoomPosted_) lineRoomPosted_ = PostMessageA(window_, LineRoomMessage, 0, 0) != FALSE;
     unlisted_.settle(ticket);
-    if (!listTimerRunning_ && unlisted_.frontSettled())
-        listTimerRunning_ = SetTimer(window_, ListTimerId, ListDelayMs, nullptr) != 0;
+    if (listTimerRunning_ || !unlisted_.frontSettled()) return;
+    const ULONGLONG now = GetTickCount64(), spaced = lastListedAt_ + ListSpacingMs;
+    const UINT delay = std::max<UINT>(ListDelayMs, spaced > now ? static_cast<UINT>(spaced - now) : 0);
+    listTimerRunning_ = SetTimer(window_, ListTimerId, delay, nullptr) != 0;
 }
 
 void MainWindow::typed(const ScanJob& job) {
@@ -409,15 +415,25 @@ void MainWindow::addHistory(const Text& code, uint32_t codePage, uint64_t ticket
     unlisted_.add(ticket, {code, codePage});
 }
 
+// Entries that come together are drawn once, together.
 void MainWindow::listSettledScans() {
     KillTimer(window_, ListTimerId);
     listTimerRunning_ = false;
-    unlisted_.release([this](const Unlisted& entry) {
+    lastListedAt_ = GetTickCount64();
+    std::vector<Unlisted> entries;
+    unlisted_.release([&entries](Unlisted entry) { entries.push_back(std::move(entry)); });
+    const bool several = entries.size() > 1;
+    if (several) SendMessageW(列表框1, WM_SETREDRAW, FALSE, 0);
+    for (const Unlisted& entry : entries) {
         const std::wstring code = utf16Of(entry.code, entry.codePage);
         const LRESULT count = SendMessageW(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
         for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
             SendMessageW(列表框1, LB_DELETESTRING, 0, 0);
-    });
+    }
+    if (several) {
+        SendMessageW(列表框1, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(列表框1, nullptr, TRUE);
+    }
 }
 void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }
 void MainWindow::setPortBText(const Text& text) { setEditText(编辑框端口B, text); }

@@ -43,6 +43,7 @@ public:
     uint64_t now = 1000;
     TargetVerdict verdict = TargetVerdict::Typeable;
     uint64_t busyUntil = 0;  // another program holds the clipboard until then
+    int busyTries = 0;       // ... or for this many more tries to open it
     bool refuseData = false;
     std::size_t insertLimit = SIZE_MAX;
     std::vector<Text> placed;  // every offer made for a scan, in order
@@ -72,6 +73,10 @@ public:
     TargetVerdict checkTarget(const Foreground&) override { return verdict; }
     Placement placeOnClipboard(const Text& code, uint32_t, bool offerStands) override {
         if (now < busyUntil) return Placement::Busy;
+        if (busyTries > 0) {
+            --busyTries;
+            return Placement::Busy;
+        }
         if (refuseData) return Placement::Failed;
         if (offerStands && standing) {
             filled.push_back(code);

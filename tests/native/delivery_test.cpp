@@ -19,6 +19,26 @@ TEST(ScanDelivery, AScanIsOfferedTypedAndDoneWhenTheTargetReadsIt) {
     EXPECT_FALSE(desktop.wakeAt) << "idle, no timer runs";
 }
 
+// The reader of a paste closes the clipboard a moment after its read: the
+// scan waiting behind goes on as soon as it can open it, not a timer later.
+TEST(ScanDelivery, AfterAReadTheNextScanTakesTheClipboardOnceTheReaderLetsGo) {
+    const struct {
+        int busyTries;
+        uint64_t placedAfterMs;
+    } cases[] = {{0, 0}, {5, 0}, {ScanDelivery::QuickRetries, 0}, {ScanDelivery::QuickRetries + 1, ScanDelivery::OpenRetryMs}};
+    for (const auto& c : cases) {
+        FakeDesktop desktop;
+        desktop.deliver("A");
+        desktop.deliver("B");
+        desktop.busyTries = c.busyTries;
+        desktop.read();
+        const uint64_t readAt = desktop.now;
+        while (desktop.placed.size() < 2 && desktop.now < readAt + 100) desktop.advance(1);
+        ASSERT_EQ(desktop.placed, (std::vector<Text>{"A", "B"})) << c.busyTries;
+        EXPECT_EQ(desktop.now - readAt, c.placedAfterMs) << c.busyTries << " tries";
+    }
+}
+
 TEST(ScanDelivery, TheNextScanGoesBehindTheOfferMadeAgainAfterTheLastRead) {
     FakeDesktop desktop;
     desktop.deliver("A");
