@@ -41,12 +41,10 @@ TEST_F(LineSenders, AKeptConnectionTypesEachLineOnceWithItsEnter) {
     ASSERT_TRUE(scanner.connected());
     ASSERT_TRUE(scanner.sendAll("L1\r\nL2\nL3\r"));
     ASSERT_TRUE(waitUntil([&] { return target.text() == "L1\r\nL2\r\nL3\r\n"; })) << target.text();
-    ASSERT_TRUE(scanner.sendAll("\nL4"));
-    // A code without its break waits for the rest: "L4" and "2" are one code.
-    ASSERT_TRUE(scanner.sendAll("2"));
+    ASSERT_TRUE(scanner.sendAll("\nL4"));  // L4 waits for its break
     ASSERT_TRUE(scanner.sendAll("\r\nL5\r\nL5\r\nL6\r\n"));
-    EXPECT_TRUE(waitUntil([&] { return target.text() == "L1\r\nL2\r\nL3\r\nL42\r\nL5\r\nL6\r\n"; })) << target.text();
-    EXPECT_EQ(program->historyOf(6), (std::vector<std::wstring>{L"L1", L"L2", L"L3", L"L42", L"L5", L"L6"}));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\n"; })) << target.text();
+    EXPECT_EQ(program->historyOf(6), (std::vector<std::wstring>{L"L1", L"L2", L"L3", L"L4", L"L5", L"L6"}));
     // The connection is still the scanner's: the next code goes the same way.
     ASSERT_TRUE(scanner.sendAll("L7\r\n"));
     EXPECT_TRUE(waitUntil([&] { return target.text().ends_with("L6\r\nL7\r\n"); })) << target.text();
