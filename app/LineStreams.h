@@ -1,7 +1,7 @@
 #pragma once
 // The kept connections of "Frame=line" senders, each cut into lines, and
 // held back while scans wait.  A line is handed on only while fewer than
-// LinesAhead scans wait for the window: each scan's time to be typed runs
+// LinesAhead scans wait for their turn: each scan's time to be typed runs
 // from then, so a batch must not queue up behind a slow form, where most of
 // it would run out of time.  While lines wait here the connection is no
 // longer read, so that TCP holds the sender back and nothing is lost,
@@ -30,8 +30,9 @@ protected:
 
 class LineStreams {
 public:
-    // Enough that the next scan is ready as soon as the last is read.
-    static constexpr std::size_t LinesAhead = 2;
+    // The next scan is ready as soon as the last is read; a window may take
+    // nearly half of a scan's 10 seconds over each paste.
+    static constexpr std::size_t LinesAhead = 1;
 
     explicit LineStreams(LineFlow& flow) : flow_(flow) {}
     LineStreams(const LineStreams&) = delete;
@@ -43,6 +44,8 @@ public:
     void closed(const Peer& client);
     // A scan has left the queue: the held connections go on, in turn.
     void roomAgain();
+    // Every connection is gone, with what it held (the listener is closing).
+    void clear() { streams_.clear(); }
     // Whether some connection waits for room.
     bool holding() const;
     std::size_t heldBytes() const;

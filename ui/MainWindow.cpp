@@ -63,6 +63,25 @@ void processPendingMessages() {
     }
 }
 
+// A control that draws nothing while several changes are made, and all of
+// them at once after, whatever happens in between.
+class RedrawPaused {
+public:
+    RedrawPaused(HWND control, bool pause) : control_(pause ? control : nullptr) {
+        if (control_) SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~RedrawPaused() {
+        if (!control_) return;
+        SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(control_, nullptr, TRUE);
+    }
+    RedrawPaused(const RedrawPaused&) = delete;
+    RedrawPaused& operator=(const RedrawPaused&) = delete;
+
+private:
+    HWND control_;
+};
+
 bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // An edit box lays its text out again at every WM_SETTEXT (about 0.3 ms under
@@ -250,6 +269,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(w, GatheringTimerId);
         服务器1.reset();
         服务器2.reset();
+        lines_.clear();  // what senders' connections held goes with them
         closeLog(false);
         return 0;
     }
@@ -422,17 +442,12 @@ void MainWindow::listSettledScans() {
     lastListedAt_ = GetTickCount64();
     std::vector<Unlisted> entries;
     unlisted_.release([&entries](Unlisted entry) { entries.push_back(std::move(entry)); });
-    const bool several = entries.size() > 1;
-    if (several) SendMessageW(列表框1, WM_SETREDRAW, FALSE, 0);
+    const RedrawPaused paused(列表框1, entries.size() > 1);
     for (const Unlisted& entry : entries) {
         const std::wstring code = utf16Of(entry.code, entry.codePage);
         const LRESULT count = SendMessageW(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
         for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
             SendMessageW(列表框1, LB_DELETESTRING, 0, 0);
-    }
-    if (several) {
-        SendMessageW(列表框1, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(列表框1, nullptr, TRUE);
     }
 }
 void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }

@@ -88,6 +88,7 @@ private:
     void showStatus();
     void onLogState(LogState state);
     void tellLinesNotKept();
+    void tellLogLinesLost();
     void closeLog(bool sessionEnds);
     void onScanData(std::string_view bytes, const Peer& client);
     void onScanClientLeft(const Peer& client);
@@ -121,8 +122,13 @@ private:
     // LineFlow
     std::size_t scansWaiting() override { return typing_->scansWaiting(); }
     void handleLine(std::string_view line, bool tooLong, const Peer& client) override;
-    void pauseReading(const Peer& client) override { 服务器1->pauseReading(client); }
-    void resumeReading(const Peer& client) override { 服务器1->resumeReading(client); }
+    // The listener is gone once the window is being destroyed.
+    void pauseReading(const Peer& client) override {
+        if (服务器1) 服务器1->pauseReading(client);
+    }
+    void resumeReading(const Peer& client) override {
+        if (服务器1) 服务器1->resumeReading(client);
+    }
 
     AppState& state_;
     HWND helpOwner_;
@@ -162,6 +168,7 @@ private:
     StatusFacts status_;                   // what 标签6 tells
     std::unique_ptr<Tooltip> failureTip_;  // why the last scans were not typed, once told
     std::unique_ptr<Tooltip> logLostTip_;  // how many lines of the log were dropped
+    uint64_t logLinesDropped_ = 0;         // by the files, as the writer last told
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
     std::unique_ptr<Tooltip> allowTip_;    // the Allow list's entries, over 标签客户端
     std::unique_ptr<AddressWatch> addressWatch_;  // tells when the host's addresses may have changed

@@ -127,20 +127,29 @@ void MainWindow::openLog(const Text& runDirectory) {
         window_, std::make_shared<LogFile>(logFilePath(runDirectory, state_.options.logName), utf8), utf8);
 }
 
-// "日志失败！" stands while lines wait for the file; lines that neither the
-// log nor its side file could take are told over it.
+// "日志失败！" stands while lines wait for the file, and for the rest of the
+// run once lines were not kept; what was lost is told over it.
 void MainWindow::onLogState(LogState state) {
-    status_.logFailing = state.failing;
+    status_.logFailing = state.failing || log_->linesNotKept() > 0;
     showStatus();
-    if (!state.dropped) return;
-    if (!logLostTip_) logLostTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
-    logLostTip_->setText(logLinesDroppedText(state.dropped));
+    if (state.dropped == logLinesDropped_) return;
+    logLinesDropped_ = state.dropped;
+    tellLogLinesLost();
 }
 
-// Told over 标签6, as lines the files could not take are.
 void MainWindow::tellLinesNotKept() {
+    status_.logFailing = true;
+    showStatus();
+    tellLogLinesLost();
+}
+
+void MainWindow::tellLogLinesLost() {
+    Text text;
+    if (logLinesDropped_) text = logLinesDroppedText(logLinesDropped_);
+    if (const uint64_t notKept = log_->linesNotKept()) text += (text.empty() ? "" : "\r\n") + logLinesNotKeptText(notKept);
+    if (text.empty()) return;
     if (!logLostTip_) logLostTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
-    logLostTip_->setText(logLinesNotKeptText(log_->linesNotKept()));
+    logLostTip_->setText(text);
 }
 
 // What waits is written, or put in the side file, before the program ends.

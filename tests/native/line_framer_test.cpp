@@ -191,7 +191,8 @@ TEST(LineStreams, ABatchWaitsUnreadAndGoesOnInOrderAsTheTargetTakesIt) {
     EXPECT_FALSE(streams.holding());
     // The resumed connection sends on.
     streams.take(scanner, batch(2, 301));
-    EXPECT_EQ(queue.handled.size(), 302u);
+    while (queue.handled.size() < 302 && !queue.queue.empty()) queue.typeOut(streams, 1);
+    EXPECT_EQ(queue.handled, expectedCodes(302, 1));
 }
 
 TEST(LineStreams, AConnectionClosedWhileHeldEndsWithItsLastLineAfterTheOthers) {
@@ -234,7 +235,7 @@ TEST(LineStreams, ScansAlreadyWaitingHoldTheSenderBeforeItsFirstLine) {
     LineStreams streams(queue);
     streams.take({0x0A000001, 1}, "A\nB\n");
     EXPECT_TRUE(queue.handled.empty());
-    queue.typeOut(streams, Ahead);
+    while (streams.holding()) queue.typeOut(streams, 1);
     EXPECT_EQ(queue.handled, (std::vector<Text>{"A@1", "B@1"}));
 }
 
@@ -252,7 +253,7 @@ TEST(LineStreams, ABatchIntoASlowFormIsTypedWholeWithinEachScansTime) {
     private:
         delivery_fakes::FakeDesktop& desktop_;
     };
-    for (const uint64_t perPaste : {10, 200, 1000, 3000}) {
+    for (const uint64_t perPaste : {10, 200, 1000, 4000}) {
         delivery_fakes::FakeDesktop desktop;
         Flow flow(desktop);
         LineStreams streams(flow);
