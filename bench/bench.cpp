@@ -194,6 +194,10 @@ int main(int argc, char** argv) {
                   b.floor.median,
                   "median of 5 each, in turns; program " + spread(b.program) + "; floor " + spread(b.floor) +
                       (b.incomplete ? "; INCOMPLETE: " + std::to_string(b.incomplete) : ""));
+    }
+
+    if (wanted("stream")) {
+        std::fprintf(stderr, "a stream of 100,000 codes\n");
         const BatchMemory m = batchMemory(100000, 10 * 60 * 1000);
         table.add("private bytes while 100,000 codes stream in, peak", "KiB", m.peak / 1024, m.idle / 1024,
                   "against the same program idle after a batch of 300; watched " +
