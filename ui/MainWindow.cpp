@@ -441,6 +441,7 @@ void MainWindow::listSettledScans() {
     listTimerRunning_ = false;
     lastListedAt_ = GetTickCount64();
     std::vector<Unlisted> entries;
+    entries.reserve(unlisted_.size());  // what fails to allocate fails before anything is taken
     unlisted_.release([&entries](Unlisted entry) { entries.push_back(std::move(entry)); });
     const RedrawPaused paused(列表框1, entries.size() > 1);
     for (const Unlisted& entry : entries) {
