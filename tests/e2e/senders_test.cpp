@@ -21,7 +21,10 @@ std::wstring utf16(const char8_t* text) {
 }
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-class LineSenders : public ProgramSuite {
+// The program started with keys beyond the default file, typing into a
+// target that has taken the focus.
+template <typename Target>
+class SendersInto : public ProgramSuite {
 protected:
     void start(const char* keys) {
         program = std::make_unique<Program>(settingsWith(keys));
@@ -29,8 +32,10 @@ protected:
         ASSERT_TRUE(target.takeFocus());
     }
     std::unique_ptr<Program> program;
-    FocusedEdit target;
+    Target target;
 };
+
+using LineSenders = SendersInto<FocusedEdit>;
 
 // One connection, its codes cut anywhere: each CR, LF or CR LF ends one,
 // a CR and its LF in two reads are one break, and the same code twice at
@@ -133,16 +138,7 @@ private:
     HWND window_ = nullptr, edit_ = nullptr;
 };
 
-class UnicodeSenders : public ProgramSuite {
-protected:
-    void start(const char* keys) {
-        program = std::make_unique<Program>(settingsWith(keys));
-        ASSERT_TRUE(program->started());
-        ASSERT_TRUE(notepad.takeFocus());
-    }
-    std::unique_ptr<Program> program;
-    Notepad notepad;
-};
+using UnicodeSenders = SendersInto<Notepad>;
 
 // "코드" and the emoji are in no Chinese code page: only Unicode carries them.
 TEST_F(UnicodeSenders, Utf8CodesArriveExactlyInAUnicodeWindowAndInTheHistory) {
@@ -154,7 +150,7 @@ TEST_F(UnicodeSenders, Utf8CodesArriveExactlyInAUnicodeWindowAndInTheHistory) {
         ASSERT_TRUE(program->scanUntilListed(utf8(code), "127.0.0.2"));
         expected += utf16(code) + L"\r\n";
         listed.push_back(utf16(code));
-        EXPECT_TRUE(waitUntil([&] { return notepad.text() == expected; })) << "typed: " << notepad.text().size();
+        EXPECT_TRUE(waitUntil([&] { return target.text() == expected; })) << "typed: " << target.text().size();
     }
     EXPECT_EQ(program->historyOf(2), listed);
     EXPECT_EQ(clipboardUnicodeText(), utf16(codes[1]));
@@ -163,7 +159,7 @@ TEST_F(UnicodeSenders, Utf8CodesArriveExactlyInAUnicodeWindowAndInTheHistory) {
 TEST_F(UnicodeSenders, TypingModeTypesUtf8CodesExactly) {
     start("Encoding=UTF-8\r\nMode=type");
     ASSERT_TRUE(program->scanUntilListed(utf8(u8"货号-코드-42")));
-    EXPECT_TRUE(waitUntil([&] { return notepad.text() == utf16(u8"货号-코드-42\r\n"); }));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == utf16(u8"货号-코드-42\r\n"); }));
 }
 
 // Two senders in turn, one in GBK and one in UTF-8: both read right.
@@ -171,9 +167,9 @@ TEST_F(UnicodeSenders, AutoTellsAGbkSenderFromAUtf8Sender) {
     start("Encoding=auto");
     const std::wstring code = utf16(u8"货号-中文123");
     ASSERT_TRUE(program->scanUntilListed("货号-中文123", "127.0.0.2"));  // the literal is GBK
-    ASSERT_TRUE(waitUntil([&] { return notepad.text() == code + L"\r\n"; })) << notepad.text().size();
+    ASSERT_TRUE(waitUntil([&] { return target.text() == code + L"\r\n"; })) << target.text().size();
     ASSERT_TRUE(program->scanUntilListed(utf8(u8"货号-中文123"), "127.0.0.3"));
-    EXPECT_TRUE(waitUntil([&] { return notepad.text() == code + L"\r\n" + code + L"\r\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == code + L"\r\n" + code + L"\r\n"; }));
     EXPECT_EQ(program->historyOf(2), (std::vector<std::wstring>{code, code}));
 }
 
