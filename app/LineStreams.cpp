@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+std::vector<LineStreams::Stream>::iterator LineStreams::findOpen(const Peer& client) {
+    return std::find_if(streams_.begin(), streams_.end(),
+                        [&client](const Stream& s) { return s.client == client && !s.closed; });
+}
+
 LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
-    const auto found = std::find_if(streams_.begin(), streams_.end(),
-                                    [&client](const Stream& s) { return s.client == client && !s.closed; });
+    const auto found = findOpen(client);
     if (found != streams_.end()) return *found;
     streams_.push_back({client, {}, false, false});
     return streams_.back();
@@ -17,8 +21,7 @@ void LineStreams::take(const Peer& client, std::string_view bytes) {
 }
 
 void LineStreams::closed(const Peer& client) {
-    const auto found = std::find_if(streams_.begin(), streams_.end(),
-                                    [&client](const Stream& s) { return s.client == client && !s.closed; });
+    const auto found = findOpen(client);
     if (found == streams_.end()) return;  // it never sent a byte
     found->closed = true;
     found->framer.close();
@@ -70,10 +73,4 @@ bool LineStreams::drain(std::size_t index) {
 
 bool LineStreams::holding() const {
     return std::any_of(streams_.begin(), streams_.end(), [](const Stream& s) { return s.paused; });
-}
-
-std::size_t LineStreams::heldBytes() const {
-    std::size_t bytes = 0;
-    for (const Stream& stream : streams_) bytes += stream.framer.heldBytes();
-    return bytes;
 }

@@ -48,7 +48,6 @@ public:
     void clear() { streams_.clear(); }
     // Whether some connection waits for room.
     bool holding() const;
-    std::size_t heldBytes() const;
 
 private:
     struct Stream {
@@ -56,6 +55,7 @@ private:
         LineFramer framer;
         bool paused = false, closed = false;
     };
+    std::vector<Stream>::iterator findOpen(const Peer& client);
     Stream& streamOf(const Peer& client);
     // Hands on lines while there is room; false once it ran out.  A stream
     // that is done is removed.

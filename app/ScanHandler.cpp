@@ -33,11 +33,8 @@ std::string_view capped(std::string_view code) { return utf8Start(code, MaxCodeB
 // starts, stepping over double-byte characters.
 std::pair<std::string_view, uint32_t> splitCode(const CodeEncoding& encoding, std::string_view text) {
     const std::string_view inUtf8 = text.substr(0, text.find(ScanSplitter));
-    if (encoding.kind == CodeEncoding::Kind::CodePage && encoding.codePage == Utf8CodePage)
-        return {inUtf8, Utf8CodePage};
-    if (encoding.kind == CodeEncoding::Kind::Auto && looksUtf8(capped(inUtf8))) return {inUtf8, Utf8CodePage};
-    const std::string_view code = firstPiece(text, ScanSplitter);
-    return {code, encoding.kind == CodeEncoding::Kind::Auto ? AnsiCodePage : codePageOf(encoding, code)};
+    const uint32_t codePage = codePageOf(encoding, capped(inUtf8));
+    return {codePage == Utf8CodePage ? inUtf8 : firstPiece(text, ScanSplitter), codePage};
 }
 
 // A code as every place it goes names it: the bytes before the first zero

@@ -11,13 +11,9 @@ CodeEncoding encodingSetting(std::string_view value) {
         return {CodeEncoding::Kind::CodePage, Utf8CodePage};
     if (equalsIgnoringCase(value, "auto")) return {CodeEncoding::Kind::Auto, AnsiCodePage};
     // A code page's number: at most five digits (the largest is 65001).
-    if (value.empty() || value.size() > 5 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return {};
-    uint32_t number = 0;
-    for (const char c : value) number = number * 10 + static_cast<uint32_t>(c - '0');
-    if (number == 0 || number > 65535) return {};
-    return {CodeEncoding::Kind::CodePage, number};
+    const std::optional<uint32_t> number = decimal(value, 5);
+    if (!number || *number == 0 || *number > 65535) return {};
+    return {CodeEncoding::Kind::CodePage, *number};
 }
 
 bool looksUtf8(std::string_view bytes) {

@@ -9,6 +9,9 @@
 
 inline constexpr char16_t ReplacementCharacter = u'\uFFFD';
 
+// A u8 literal's bytes, as the rest of the program holds text.
+inline std::string_view utf8Bytes(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 // The bytes cut to at most `most`, before a sequence that would not fit
 // whole: no character of well-formed text is cut.
 std::string_view utf8Start(std::string_view bytes, std::size_t most);

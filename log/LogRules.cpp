@@ -1,17 +1,17 @@
 #include "LogRules.h"
 
+#include "../encoding/Utf8.h"
+
 #include <cstdio>
 
 namespace {
 
-std::string_view utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 std::string_view resultText(LogResult result, bool inUtf8) {
     if (inUtf8) {
         switch (result) {
-        case LogResult::Typed: return utf8(u8"已输入");
-        case LogResult::NotTyped: return utf8(u8"未输入");
-        case LogResult::Ignored: return utf8(u8"已忽略");
+        case LogResult::Typed: return utf8Bytes(u8"已输入");
+        case LogResult::NotTyped: return utf8Bytes(u8"未输入");
+        case LogResult::Ignored: return utf8Bytes(u8"已忽略");
         }
     }
     switch (result) {
@@ -24,7 +24,7 @@ std::string_view resultText(LogResult result, bool inUtf8) {
 
 }  // namespace
 
-std::string_view logHeader(bool inUtf8) { return inUtf8 ? utf8(u8"时间,客户端,结果,条码\r\n") : LogHeader; }
+std::string_view logHeader(bool inUtf8) { return inUtf8 ? utf8Bytes(u8"时间,客户端,结果,条码\r\n") : LogHeader; }
 
 Text csvField(std::string_view text) {
     Text field;

@@ -1,19 +1,10 @@
 #include "AllowList.h"
 
+#include "../base/TextRules.h"
+
 namespace {
 
 bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
-
-// A decimal number of 1 to maxDigits digits, the whole of text.
-std::optional<uint32_t> decimal(std::string_view text, std::size_t maxDigits) {
-    if (text.empty() || text.size() > maxDigits) return std::nullopt;
-    uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return value;
-}
 
 }  // namespace
 

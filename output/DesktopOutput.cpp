@@ -7,6 +7,8 @@
 
 namespace {
 
+GlobalMemory ansiBlock(const Text& ansi) { return globalBlock(ansi.c_str(), ansi.size() + 1); }
+
 GlobalMemory wideBlock(const std::wstring& wide) {
     return globalBlock(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
 }
@@ -37,19 +39,16 @@ GlobalMemory globalBlock(const void* bytes, std::size_t size) {
 }
 
 // Bytes in the ANSI code page go as they are, whatever they hold.
-GlobalMemory ansiBlock(const Text& code, uint32_t codePage) {
-    if (codePage == AnsiCodePage) return globalBlock(code.c_str(), code.size() + 1);
-    const Text ansi = ansiOf(utf16Of(code, codePage));
-    return globalBlock(ansi.c_str(), ansi.size() + 1);
+TextBlocks textBlocks(const Text& code, uint32_t codePage) {
+    const std::wstring wide = utf16Of(code, codePage);
+    return {codePage == AnsiCodePage ? ansiBlock(code) : ansiBlock(ansiOf(wide)), wideBlock(wide)};
 }
 
-GlobalMemory unicodeBlock(const Text& code, uint32_t codePage) { return wideBlock(utf16Of(code, codePage)); }
-
 bool setClipboardText(HWND owner, const Text& text) {
-    return putOnClipboard(owner, ansiBlock(text, AnsiCodePage), unicodeBlock(text, AnsiCodePage));
+    TextBlocks blocks = textBlocks(text, AnsiCodePage);
+    return putOnClipboard(owner, std::move(blocks.ansi), std::move(blocks.unicode));
 }
 
 bool setClipboardText(HWND owner, const std::wstring& text) {
-    const Text ansi = ansiOf(text);
-    return putOnClipboard(owner, globalBlock(ansi.c_str(), ansi.size() + 1), wideBlock(text));
+    return putOnClipboard(owner, ansiBlock(ansiOf(text)), wideBlock(text));
 }

@@ -17,13 +17,15 @@ bool setClipboardText(HWND owner, const std::wstring& text);
 
 // A movable global memory block holding a copy of size bytes.
 GlobalMemory globalBlock(const void* bytes, std::size_t size);
-// A code in its code page (ScanJob::codePage) as the clipboard takes it.
-// CF_TEXT: the bytes and a zero when they are ANSI, else the conversion.
-GlobalMemory ansiBlock(const Text& code, uint32_t codePage);
-// CF_UNICODETEXT, always beside CF_TEXT: otherwise Windows converts with the
-// keyboard layout's code page, which turns Chinese into mojibake under an
-// English layout.
-GlobalMemory unicodeBlock(const Text& code, uint32_t codePage);
+// A code in its code page (ScanJob::codePage) as the clipboard takes it,
+// converted once.  CF_TEXT: the bytes and a zero when they are ANSI, else
+// the conversion.  CF_UNICODETEXT, always beside CF_TEXT: otherwise Windows
+// converts with the keyboard layout's code page, which turns Chinese into
+// mojibake under an English layout.
+struct TextBlocks {
+    GlobalMemory ansi, unicode;
+};
+TextBlocks textBlocks(const Text& code, uint32_t codePage);
 
 // Holds the clipboard open for one operation; always closed on the way out.
 class ClipboardSession {

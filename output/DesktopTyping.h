@@ -40,7 +40,8 @@ private:
         uint32_t codePage = 0;
         GlobalMemory ansi, unicode;
         static Offer of(const Text& code, uint32_t codePage) {
-            return {code, codePage, ansiBlock(code, codePage), unicodeBlock(code, codePage)};
+            TextBlocks blocks = textBlocks(code, codePage);
+            return {code, codePage, std::move(blocks.ansi), std::move(blocks.unicode)};
         }
         explicit operator bool() const { return ansi && unicode; }
         void clear() { *this = {}; }

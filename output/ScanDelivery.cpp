@@ -50,11 +50,16 @@ void ScanDelivery::deliver(ScanJob job) {
 
 void ScanDelivery::onResume() {
     const Event event(*this);
-    if (stage_ == Stage::Opening && !attempt()) {
-        arm();
-        return;
-    }
+    if (stage_ == Stage::Opening && !retryOpening()) return;
     pump();
+}
+
+// The clipboard could not be opened for the current scan: once more.
+// False while it still cannot, with the next try armed.
+bool ScanDelivery::retryOpening() {
+    if (attempt()) return true;
+    arm();
+    return false;
 }
 
 void ScanDelivery::pump() {
@@ -260,8 +265,7 @@ void ScanDelivery::onTimer() {
         if (nextOffer_ == NextOffer::Due) renewOffer();
         break;
     case Stage::Opening:
-        if (attempt()) break;
-        arm();
+        if (retryOpening()) break;
         return;
     case Stage::AwaitingRead:
         if (now >= deadline_)

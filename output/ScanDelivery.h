@@ -132,6 +132,7 @@ private:
     Foreground front();
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
+    bool retryOpening();
     bool placeAndPress();
     void typeCurrent();
     void settle(std::optional<NotTyped> failure);

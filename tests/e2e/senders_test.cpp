@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ConfigRules.h"
+#include "encoding/Utf8.h"
 #include "tests/e2e/ProgramDriver.h"
 
 namespace {
@@ -13,13 +14,13 @@ constexpr int ScanPort = 1223;
 std::string settingsWith(const char* keys) { return std::string(DefaultConfigContent) + "\r\n" + keys; }
 
 std::wstring utf16(const char8_t* text) {
-    const std::string bytes(reinterpret_cast<const char*>(text));
+    const std::string_view bytes = utf8Bytes(text);
     std::wstring wide(bytes.size(), L'\0');
     wide.resize(static_cast<std::size_t>(
         MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()))));
     return wide;
 }
-std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string utf8(const char8_t* text) { return std::string(utf8Bytes(text)); }
 
 // The program started with keys beyond the default file, typing into a
 // target that has taken the focus.

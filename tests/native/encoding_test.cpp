@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string_view utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 TEST(EncodingSetting, ReadsTheValuesItKnowsAndTakesAnythingElseAsNoKey) {
     using Kind = CodeEncoding::Kind;
     const struct {
@@ -46,7 +44,7 @@ TEST(EncodingSetting, ReadsTheValuesItKnowsAndTakesAnythingElseAsNoKey) {
 
 TEST(EncodingSetting, EachCodeIsReadInItsCodePage) {
     const CodeEncoding none = encodingSetting(""), big5 = encodingSetting("950"), automatic = encodingSetting("auto");
-    const std::string_view gbk = "货号-中文123", utf = utf8(u8"货号-中文123");
+    const std::string_view gbk = "货号-中文123", utf = utf8Bytes(u8"货号-中文123");
     EXPECT_EQ(codePageOf(none, utf), AnsiCodePage);
     EXPECT_EQ(codePageOf(big5, gbk), 950u);
     EXPECT_EQ(codePageOf(automatic, utf), Utf8CodePage);
@@ -62,8 +60,8 @@ TEST(Utf8, DecodesWellFormedTextAndMarksEachIllFormedPartOnce) {
     } cases[] = {
         {"", u"", true},
         {"ABC-123", u"ABC-123", true},
-        {utf8(u8"货号-中文123"), u"货号-中文123", true},
-        {utf8(u8"é€𠀀😀"), u"é€𠀀😀", true},                  // two, three and four bytes
+        {utf8Bytes(u8"货号-中文123"), u"货号-中文123", true},
+        {utf8Bytes(u8"é€𠀀😀"), u"é€𠀀😀", true},                  // two, three and four bytes
         {"\xF4\x8F\xBF\xBF", u"\U0010FFFF", true},           // the last code point
         {"A\x80" "B", u"A\uFFFDB", false},                    // a stray continuation byte
         {"\xC0\xAF", u"\uFFFD\uFFFD", false},                  // overlong: never a lead
@@ -86,9 +84,9 @@ TEST(Utf8, DecodesWellFormedTextAndMarksEachIllFormedPartOnce) {
 }
 
 TEST(Utf8, AnUnpairedSurrogateBecomesTheReplacementCharacter) {
-    EXPECT_EQ(utf8FromUtf16(u"A\xD800" "B"), utf8(u8"A\uFFFDB"));
-    EXPECT_EQ(utf8FromUtf16(std::u16string(1, u'\xDC00')), utf8(u8"\uFFFD"));
-    EXPECT_EQ(utf8FromUtf16(u"\xD83D"), utf8(u8"\uFFFD"));  // a high surrogate at the end
+    EXPECT_EQ(utf8FromUtf16(u"A\xD800" "B"), utf8Bytes(u8"A\uFFFDB"));
+    EXPECT_EQ(utf8FromUtf16(std::u16string(1, u'\xDC00')), utf8Bytes(u8"\uFFFD"));
+    EXPECT_EQ(utf8FromUtf16(u"\xD83D"), utf8Bytes(u8"\uFFFD"));  // a high surrogate at the end
 }
 
 // Codes as shops send them, in both encodings: "auto" takes the UTF-8 ones
@@ -97,12 +95,12 @@ TEST(AutoEncoding, TellsRealCodesApart) {
     const struct {
         std::string_view gbk, utf;
     } codes[] = {
-        {"货号-中文123", utf8(u8"货号-中文123")},
-        {"苹果（红富士）5kg", utf8(u8"苹果（红富士）5kg")},
-        {"上海市浦东新区", utf8(u8"上海市浦东新区")},
-        {"订单2024-0815-仓库B", utf8(u8"订单2024-0815-仓库B")},
-        {"ＳＫＵ：Ａ１２", utf8(u8"ＳＫＵ：Ａ１２")},
-        {"商品名称", utf8(u8"商品名称")},
+        {"货号-中文123", utf8Bytes(u8"货号-中文123")},
+        {"苹果（红富士）5kg", utf8Bytes(u8"苹果（红富士）5kg")},
+        {"上海市浦东新区", utf8Bytes(u8"上海市浦东新区")},
+        {"订单2024-0815-仓库B", utf8Bytes(u8"订单2024-0815-仓库B")},
+        {"ＳＫＵ：Ａ１２", utf8Bytes(u8"ＳＫＵ：Ａ１２")},
+        {"商品名称", utf8Bytes(u8"商品名称")},
     };
     for (const auto& c : codes) {
         EXPECT_FALSE(looksUtf8(c.gbk)) << c.utf;

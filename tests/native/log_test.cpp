@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/LogRules.h"
+#include "encoding/Utf8.h"
 #include "log/ScanLog.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(LogLines, HaveTheTimeTheClientTheResultAndTheCode) {
 }
 
 TEST(LogLines, ComeInUtf8WhenCodesAreCarriedAsUnicode) {
-    const auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    const auto utf8 = [](const char8_t* text) { return std::string(utf8Bytes(text)); };
     const LocalTime time{2026, 3, 7, 9, 5, 1, 42};
     EXPECT_EQ(logLine(time, "10.0.0.2:1", LogResult::Typed, utf8(u8"货号"), true),
               utf8(u8"2026-03-07 09:05:01.042,10.0.0.2:1,已输入,货号\r\n"));

@@ -6,6 +6,7 @@
 
 #include "app/LineFramer.h"
 #include "app/ScanHandler.h"
+#include "encoding/Utf8.h"
 #include "app/ScanLimits.h"
 #include "output/KeySequence.h"
 
@@ -298,7 +299,7 @@ TEST_F(ScanHandling, LinesOfAKeptConnectionAreCodesOfTheirOwn) {
 // carries the code page it is read in, and a long one is cut where its
 // encoding allows.
 TEST_F(ScanHandling, EachCodeCarriesTheCodePageTheSettingGivesIt) {
-    const std::string_view utf = reinterpret_cast<const char*>(u8"货号-中文123");
+    const std::string_view utf = utf8Bytes(u8"货号-中文123");
     const struct {
         const char* encoding;
         std::string_view bytes;
@@ -321,21 +322,21 @@ TEST_F(ScanHandling, EachCodeCarriesTheCodePageTheSettingGivesIt) {
     }
     state.options.encoding = encodingSetting("auto");
     window.advance(1000);
-    const std::string_view han = reinterpret_cast<const char*>(u8"货");  // three bytes
+    const std::string_view han = utf8Bytes(u8"货");  // three bytes
     Text tooLong = "x";
     while (tooLong.size() <= MaxCodeBytes) tooLong += han;
     arrive(tooLong);
     EXPECT_EQ(window.codePages.back(), Utf8CodePage);
     Text listed = "x";
     for (int i = 0; i < 21; ++i) listed += han;  // 64 bytes; the 22nd would cut
-    EXPECT_EQ(window.history.back(), listed + reinterpret_cast<const char*>(u8"…"));
+    EXPECT_EQ(window.history.back(), listed + Text(utf8Bytes(u8"…")));
 }
 
 // The splitter ends a code in UTF-8 wherever it stands; stepping over
 // double-byte characters as in GBK would skip it after an odd number of
 // three-byte ones.
 TEST_F(ScanHandling, TheSplitterEndsACodeInEitherEncoding) {
-    const auto u8 = [](const char8_t* text) { return Text(reinterpret_cast<const char*>(text)); };
+    const auto u8 = [](const char8_t* text) { return Text(utf8Bytes(text)); };
     const struct {
         const char* encoding;
         Text code;

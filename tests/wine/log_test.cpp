@@ -8,6 +8,7 @@
 #include "encoding/CodeEncoding.h"
 #include "log/DiskLog.h"
 #include "log/LogFile.h"
+#include "encoding/Utf8.h"
 #include "tests/support/WineTestSupport.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(DiskLog, ALogWhoseOpenBlocksHoldsUpNeitherTheWindowNorItsMessages) {
 
 namespace {
 
-std::string u8text(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string u8text(const char8_t* text) { return std::string(utf8Bytes(text)); }
 
 }  // namespace
 

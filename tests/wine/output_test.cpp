@@ -95,7 +95,7 @@ TEST(DesktopTyping, RefusesAWindowOfItsOwnProcessAndLeavesTheClipboardAlone) {
 namespace {
 
 std::wstring wideOf(const char8_t* text) {
-    const std::u16string wide = utf16FromUtf8(reinterpret_cast<const char*>(text));
+    const std::u16string wide = utf16FromUtf8(utf8Bytes(text));
     return std::wstring(wide.begin(), wide.end());
 }
 
@@ -131,8 +131,8 @@ TEST(CodePages, TheClipboardHoldsACodeOfAnotherCodePageInBothForms) {
     ASSERT_TRUE(setClipboardText(owner.get(), code));
     EXPECT_EQ(clipboardUnicodeText(), code);
     EXPECT_EQ(clipboardText(), "货号-??");
-    const std::string utf8 = reinterpret_cast<const char*>(u8"货号-코드");
-    GlobalMemory unicode = unicodeBlock(utf8, Utf8CodePage), ansi = ansiBlock(utf8, Utf8CodePage);
+    const std::string utf8(utf8Bytes(u8"货号-코드"));
+    auto [ansi, unicode] = textBlocks(utf8, Utf8CodePage);
     ASSERT_TRUE(unicode && ansi);
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(unicode.get()))), code);
     GlobalUnlock(unicode.get());
