@@ -117,5 +117,8 @@ if(CLANGXX)
     BUILD_ALWAYS ON)
   foreach(target arrival number run_directory settings allow_mention line_framer encoding)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
+    # AddressSanitizer keeps 256 MiB of freed memory by default: a test keeps
+    # a tenth of that, and still finds a use after free of what it just freed.
+    set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=32")
   endforeach()
 endif()
