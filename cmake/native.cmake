@@ -12,6 +12,8 @@ include(cmake/core-tests.cmake)
 target_compile_options(core_tests PRIVATE ${SANITIZERS})
 target_link_options(core_tests PRIVATE ${SANITIZERS})
 add_test(NAME native.core COMMAND core_tests)
+# As for the fuzz tests below: a smaller quarantine keeps the run near 130 MB.
+set_tests_properties(native.core PROPERTIES ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=32")
 
 # The Windows program, cross-compiled.  The shipped program is 32-bit; where
 # this host cannot execute 32-bit code, the Wine tests run a 64-bit build of
