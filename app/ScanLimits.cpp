@@ -3,12 +3,13 @@
 #include "../encoding/CodeEncoding.h"
 #include "../encoding/Utf8.h"
 
-Text listedStart(std::string_view code, uint32_t codePage) {
+Text listedStart(std::string_view code, uint32_t codePage, const LeadBytes& lead) {
     if (codePage == Utf8CodePage) return Text(utf8Start(code, ListedStartBytes)) + Text(Utf8CutMark);
     std::size_t end = 0;
     while (end < code.size()) {
-        // A GBK lead byte and its trail byte stay together.
-        const std::size_t step = static_cast<unsigned char>(code[end]) >= 0x80 ? 2 : 1;
+        // A lead byte and its trail byte stay together; a lead byte with
+        // nothing after it is left out.
+        const std::size_t step = lead(code[end]) ? 2 : 1;
         if (end + step > ListedStartBytes || end + step > code.size()) break;
         end += step;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../base/Text.h"
+#include "../base/TextRules.h"
 
 // A code longer than this is no barcode (a QR code holds at most 7,089
 // digits): it is not typed, and only its start is listed.
@@ -25,10 +26,11 @@ inline constexpr int32_t MaxPressesPerScan = 1000;
 inline constexpr std::size_t MaxHistoryEntries = 10000;
 
 // The history entry of a code that is too long: its first ListedStartBytes
-// at most, cut at a character boundary, followed by CutMark; for a code in
-// UTF-8 at a boundary of UTF-8, followed by Utf8CutMark; in another code
-// page (codePage, as ScanJob has it), whose "…" is not known here, "...".
-Text listedStart(std::string_view code, uint32_t codePage = 0);
+// at most, cut at a character boundary (lead: the lead bytes of codePage),
+// followed by CutMark; for a code in UTF-8 at a boundary of UTF-8, followed
+// by Utf8CutMark; in another code page (codePage, as ScanJob has it), whose
+// "…" is not known here, "...".
+Text listedStart(std::string_view code, uint32_t codePage, const LeadBytes& lead);
 
 // How many of the oldest entries go once a list holds `count`.
 inline std::size_t historyExcess(std::size_t count) {

@@ -4,8 +4,8 @@
 
 #include "../base/TextRules.h"
 
-bool modeTypesScans(std::string_view value) { return equalsIgnoringCase(trimSpaces(value), "type"); }
-bool frameIsLines(std::string_view value) { return equalsIgnoringCase(trimSpaces(value), "line"); }
+bool modeTypesScans(std::string_view value) { return matchesWord(trimSpaces(value), "type"); }
+bool frameIsLines(std::string_view value) { return matchesWord(trimSpaces(value), "line"); }
 
 namespace {
 
@@ -25,7 +25,7 @@ bool lineMentionsAllow(std::string_view line) {
             break;
         }
     for (std::size_t at = 0; at + Word.size() <= line.size(); ++at) {
-        if (!equalsIgnoringCase(line.substr(at, Word.size()), Word)) continue;
+        if (!matchesWord(line.substr(at, Word.size()), Word)) continue;
         if (at < equals && equals < line.size()) return true;
         std::size_t next = at + Word.size();
         while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;

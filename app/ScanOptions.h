@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../base/Text.h"
+#include "../base/TextRules.h"
 #include "../encoding/CodeEncoding.h"
 #include "../net/AllowList.h"
 
@@ -17,6 +18,9 @@ struct ScanOptions {
     bool typeScans = false;  // "Mode=type"
     bool frameLines = false; // "Frame=line": codes one per line on a kept connection
     CodeEncoding encoding;   // "Encoding"
+    // The lead bytes of encoding's code page, as the system knows them: a
+    // long code is cut between its characters.
+    LeadBytes codeLeadBytes;
 };
 
 // "Mode": "type" in any case, spaces around it allowed.

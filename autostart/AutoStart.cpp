@@ -4,6 +4,7 @@
 
 #include "../base/ExecutablePath.h"
 #include "../base/WinHandles.h"
+#include "../encoding/CodePages.h"
 #include "AutoStartRules.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool autoStartEnabled() {
         ERROR_SUCCESS)
         return false;
     value.resize(value.find('\0') == Text::npos ? size : value.find('\0'));
-    return runCommandStarts(value, executablePath());
+    return runCommandStarts(value, executablePath(), leadBytesOf(AnsiCodePage));
 }
 
 bool setAutoStart(bool enabled) {

@@ -4,7 +4,7 @@
 
 Text runCommandFor(std::string_view exePath) { return "\"" + Text(exePath) + "\" " + Text(TrayArgument); }
 
-bool runCommandStarts(std::string_view command, std::string_view exePath) {
+bool runCommandStarts(std::string_view command, std::string_view exePath, const LeadBytes& lead) {
     command = trimSpaces(command);
     std::string_view path;
     if (!command.empty() && command.front() == '"') {
@@ -14,7 +14,7 @@ bool runCommandStarts(std::string_view command, std::string_view exePath) {
     } else {
         path = command.substr(0, command.find(' '));
     }
-    return !path.empty() && equalsIgnoringCase(path, exePath);
+    return !path.empty() && equalsIgnoringCase(path, exePath, lead);
 }
 
-bool startsInTray(std::string_view arguments) { return equalsIgnoringCase(trimSpaces(arguments), TrayArgument); }
+bool startsInTray(std::string_view arguments) { return matchesWord(trimSpaces(arguments), TrayArgument); }

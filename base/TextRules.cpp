@@ -22,15 +22,16 @@ std::optional<uint32_t> decimal(std::string_view text, std::size_t maxDigits) {
     return value;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool equalsIgnoringCase(std::string_view a, std::string_view b, const LeadBytes& lead) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (static_cast<unsigned char>(a[i]) >= 0x80) {
-            if (i + 1 >= a.size() || a.substr(i, 2) != b.substr(i, 2)) return false;
-            ++i;
-        } else if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t length = characterLength(a, i, lead);
+        if (length == 2 ? a.substr(i, 2) != b.substr(i, 2) : lower(a[i]) != lower(b[i])) return false;
+        i += length;
     }
     return true;
+}
+
+bool matchesWord(std::string_view value, std::string_view asciiWord) {
+    return equalsIgnoringCase(value, asciiWord, LeadBytes());
 }

@@ -2,6 +2,7 @@
 
 #include "../base/ExecutablePath.h"
 #include "../base/WinHandles.h"
+#include "../encoding/CodePages.h"
 #include "ConfigRules.h"
 
 namespace {
@@ -16,7 +17,8 @@ constexpr char Absent[] = "\x01";
 Text executableDirectory() {
     // A path that would not fit MAX_PATH counts as no path, as it always did.
     const Text path = executablePath();
-    return runDirectoryOf(path.size() < ModulePathSize ? std::string_view(path) : std::string_view());
+    return runDirectoryOf(path.size() < ModulePathSize ? std::string_view(path) : std::string_view(),
+                          leadBytesOf(AnsiCodePage));
 }
 
 Text ConfigFile::configFilePath() const {

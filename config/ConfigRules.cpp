@@ -1,18 +1,9 @@
 #include "ConfigRules.h"
 
-namespace {
-bool isGbkLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-}  // namespace
-
-Text runDirectoryOf(std::string_view path) {
+Text runDirectoryOf(std::string_view path, const LeadBytes& lead) {
     std::size_t lastBackslash = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte == '\\')
-            lastBackslash = i;
-        else if (isGbkLead(byte) && i + 1 < path.size())
-            ++i;  // the trail byte may be 0x5C: skip it with its lead
-    }
+    for (std::size_t i = 0; i < path.size(); i += characterLength(path, i, lead))
+        if (path[i] == '\\') lastBackslash = i;  // a trail byte of 0x5C is skipped with its lead
     if (lastBackslash == std::string_view::npos) return Text(path);
     return Text(path.substr(0, lastBackslash));
 }

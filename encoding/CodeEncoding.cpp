@@ -7,9 +7,9 @@
 
 CodeEncoding encodingSetting(std::string_view value) {
     value = trimSpaces(value);
-    if (equalsIgnoringCase(value, "UTF-8") || equalsIgnoringCase(value, "UTF8"))
+    if (matchesWord(value, "UTF-8") || matchesWord(value, "UTF8"))
         return {CodeEncoding::Kind::CodePage, Utf8CodePage};
-    if (equalsIgnoringCase(value, "auto")) return {CodeEncoding::Kind::Auto, AnsiCodePage};
+    if (matchesWord(value, "auto")) return {CodeEncoding::Kind::Auto, AnsiCodePage};
     // A code page's number: at most five digits (the largest is 65001).
     const std::optional<uint32_t> number = decimal(value, 5);
     if (!number || *number == 0 || *number > 65535) return {};

@@ -41,3 +41,8 @@ Text utf8Of(std::wstring_view text) {
 }
 
 bool codePageInstalled(uint32_t codePage) { return codePage == CP_ACP || IsValidCodePage(codePage); }
+
+LeadBytes leadBytesOf(uint32_t codePage) {
+    const UINT page = codePageInstalled(codePage) ? codePage : CP_ACP;
+    return LeadBytes::of([page](unsigned char byte) { return IsDBCSLeadByteEx(page, byte) != FALSE; });
+}

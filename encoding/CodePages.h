@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "../base/Text.h"
+#include "../base/TextRules.h"
+#include "CodeEncoding.h"
 
 // The bytes as UTF-16.  An invalid sequence becomes a replacement
 // character, never a cut; a code page that the system lacks reads as the
@@ -17,3 +19,6 @@ Text ansiOf(std::wstring_view text);
 Text utf8Of(std::wstring_view text);
 // Whether the system can read this code page (0 is the ANSI one).
 bool codePageInstalled(uint32_t codePage);
+// The lead bytes of a code page as the system knows them (0: the ANSI one);
+// none for UTF-8.  A code page the system lacks reads as the ANSI one.
+LeadBytes leadBytesOf(uint32_t codePage);

@@ -1,5 +1,6 @@
 // The executable's directory: always a prefix of the path, ending right
 // before a backslash that is not the trail byte of a double-byte character.
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -7,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view path(reinterpret_cast<const char*>(data), size);
-    const Text directory = runDirectoryOf(path);
+    const LeadBytes gbk = LeadBytes::range(0x81, 0xFE);
+    const Text directory = runDirectoryOf(path, gbk);
+    if (runDirectoryOf(path, LeadBytes()) != path.substr(0, std::min(path.rfind('\\'), path.size()))) std::abort();
     if (path.substr(0, directory.size()) != directory) std::abort();
     if (directory.size() < path.size() && path[directory.size()] != '\\') std::abort();
     if (directory.size() == path.size() && path.find('\\') != std::string_view::npos) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CodePageTables.h"
 #include "config/ConfigRules.h"
 
 namespace {
@@ -11,24 +12,34 @@ TEST(DefaultConfigContent, IsTheFiftyBytesOfTheFiveLines) {
 }
 
 struct DirectoryCase {
+    unsigned codePage;
     std::string path, directory;
 };
 
 class RunDirectory : public testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(RunDirectory, IsEverythingBeforeTheLastBackslash) {
-    EXPECT_EQ(runDirectoryOf(GetParam().path), GetParam().directory);
+    EXPECT_EQ(runDirectoryOf(GetParam().path, leadBytesFor(GetParam().codePage)), GetParam().directory)
+        << GetParam().codePage;
 }
 
-// "\x95\x5C" is a GBK character whose trail byte is a backslash.
+// "\x95\x5C" is a GBK character whose trail byte is a backslash, and
+// "\xA5\x5C" a Big5 one; on 1252 each is two characters, the second a
+// backslash.  "\xE9" is é on 1252, and a lead byte on 936 and 950.
 INSTANTIATE_TEST_SUITE_P(Table, RunDirectory, testing::Values(
-    DirectoryCase{"C:\\Program Files\\Wenlo\\WenloScanner.exe", "C:\\Program Files\\Wenlo"},
-    DirectoryCase{"C:\\WenloScanner.exe", "C:"},
-    DirectoryCase{"D:\\\x95\x5C\\a.exe", "D:\\\x95\x5C"},
-    DirectoryCase{"D:\\\x95\x5C" "dir\\a.exe", "D:\\\x95\x5C" "dir"},
-    DirectoryCase{"D:\\扫描\\a.exe", "D:\\扫描"},
-    DirectoryCase{"\\\\server\\share\\a.exe", "\\\\server\\share"},
-    DirectoryCase{"a.exe", "a.exe"}));
+    DirectoryCase{936, "C:\\Program Files\\Wenlo\\WenloScanner.exe", "C:\\Program Files\\Wenlo"},
+    DirectoryCase{1252, "C:\\Program Files\\Wenlo\\WenloScanner.exe", "C:\\Program Files\\Wenlo"},
+    DirectoryCase{936, "C:\\WenloScanner.exe", "C:"},
+    DirectoryCase{936, "D:\\\x95\x5C\\a.exe", "D:\\\x95\x5C"},
+    DirectoryCase{936, "D:\\\x95\x5C" "dir\\a.exe", "D:\\\x95\x5C" "dir"},
+    DirectoryCase{936, "D:\\dir\\\x95\x5C" "a.exe", "D:\\dir"},
+    DirectoryCase{950, "D:\\dir\\\xA5\x5C" "a.exe", "D:\\dir"},
+    DirectoryCase{1252, "D:\\dir\\\x95\x5C" "a.exe", "D:\\dir\\\x95"},
+    DirectoryCase{936, "D:\\扫描\\a.exe", "D:\\扫描"},
+    DirectoryCase{1252, "C:\\Caf\xE9\\WenloScanner.exe", "C:\\Caf\xE9"},
+    DirectoryCase{1252, "C:\\Caf\xE9\\\xE9\\a.exe", "C:\\Caf\xE9\\\xE9"},
+    DirectoryCase{936, "\\\\server\\share\\a.exe", "\\\\server\\share"},
+    DirectoryCase{1252, "a.exe", "a.exe"}));
 
 TEST(LeadingBlanks, SkipsControlCharactersAndSpacesOnly) {
     EXPECT_EQ(skipLeadingBlanks(" \t\r\n\x01 data "), "data ");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageTables.h"
 #include "app/LineFramer.h"
 #include "app/ScanHandler.h"
 #include "encoding/Utf8.h"
@@ -69,6 +70,7 @@ public:
 
 class ScanHandling : public testing::Test {
 protected:
+    ScanHandling() { state.options.codeLeadBytes = Gbk936; }
     AppState state;
     FakeWindow window;
     RecordingDesktop desktop;
@@ -360,9 +362,25 @@ TEST_F(ScanHandling, TheSplitterEndsACodeInEitherEncoding) {
 // A code too long, listed by its start: the mark in the code's own encoding.
 TEST(ListedStart, EndsWithTheMarkOfTheCodesEncoding) {
     const Text long3(100, 'x');
-    EXPECT_EQ(listedStart(long3, AnsiCodePage), Text(64, 'x') + "…");
-    EXPECT_EQ(listedStart(long3, Utf8CodePage), Text(64, 'x') + "\xE2\x80\xA6");
-    EXPECT_EQ(listedStart(long3, 950), Text(64, 'x') + "...");
+    EXPECT_EQ(listedStart(long3, AnsiCodePage, Gbk936), Text(64, 'x') + "…");
+    EXPECT_EQ(listedStart(long3, Utf8CodePage, {}), Text(64, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(listedStart(long3, 950, Big5950), Text(64, 'x') + "...");
+}
+
+// The start is cut between characters of the code's own code page: on
+// 1252 every byte is one, so 64 bytes are kept whatever they are.
+TEST(ListedStart, CutsBetweenTheCharactersOfEachCodePage) {
+    const Text e9s(100, '\xE9');   // é on 1252, pairs on 936 and 950
+    const Text odd = "x" + e9s;    // the pair at bytes 64 and 65 would straddle
+    const struct {
+        unsigned codePage;
+        Text code, start;
+    } cases[] = {
+        {936, e9s, Text(64, '\xE9')},    {950, e9s, Text(64, '\xE9')},     {1252, e9s, Text(64, '\xE9')},
+        {936, odd, "x" + Text(62, '\xE9')}, {950, odd, "x" + Text(62, '\xE9')}, {1252, odd, "x" + Text(63, '\xE9')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(listedStart(c.code, c.codePage, leadBytesFor(c.codePage)), c.start + "...") << c.codePage;
 }
 
 TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {

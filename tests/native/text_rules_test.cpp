@@ -1,20 +1,57 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "CodePageTables.h"
 #include "autostart/AutoStartRules.h"
 #include "base/TextRules.h"
 
 namespace {
 
-TEST(TextRules, TrimAndCompareWithoutCase) {
+TEST(TextRules, TrimSpaces) {
     EXPECT_EQ(trimSpaces(" \t a b \t"), "a b");
     EXPECT_EQ(trimSpaces(" \t "), "");
-    EXPECT_TRUE(equalsIgnoringCase("C:\\Wenlo\\WenloScanner.EXE", "c:\\wenlo\\wenloscanner.exe"));
-    EXPECT_FALSE(equalsIgnoringCase("abc", "abd"));
-    EXPECT_FALSE(equalsIgnoringCase("ab", "abc"));
-    // 0x81 0x41 and 0x81 0x61 are two characters; the trail byte is no letter.
-    EXPECT_FALSE(equalsIgnoringCase("\x81\x41", "\x81\x61"));
-    EXPECT_TRUE(equalsIgnoringCase("\xCC\xF5X", "\xCC\xF5x"));
 }
+
+// Two texts compared without case, each on the code pages it is tried on.
+// On 936 and 950 a trail byte is no letter; on 1252 the same byte is a
+// character of its own, and the letter after it is folded.
+TEST(TextRules, CompareWithoutCaseOnEachCodePage) {
+    const struct {
+        const char *a, *b;
+        bool on936, on950, on1252;
+    } cases[] = {
+        {"C:\\Wenlo\\WenloScanner.EXE", "c:\\wenlo\\wenloscanner.exe", true, true, true},
+        {"abc", "abd", false, false, false},
+        {"ab", "abc", false, false, false},
+        {"\x81\x41", "\x81\x61", false, false, true},
+        {"\xCC\xF5X", "\xCC\xF5x", true, true, true},
+        {"Caf\xE9" "A", "caf\xE9" "a", false, false, true},
+        {"\xE9", "\xC9", false, false, false},  // é and É: only ASCII is folded
+        {"x\xA4", "X\xA4", true, true, true},    // a lead byte at the very end stands alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(equalsIgnoringCase(c.a, c.b, Gbk936), c.on936) << c.a;
+        EXPECT_EQ(equalsIgnoringCase(c.a, c.b, Big5950), c.on950) << c.a;
+        EXPECT_EQ(equalsIgnoringCase(c.a, c.b, Western1252), c.on1252) << c.a;
+    }
+    EXPECT_TRUE(matchesWord("TyPe", "type"));
+    EXPECT_FALSE(matchesWord("\xCC\xF5pe", "type"));
+}
+
+#ifdef _WIN32
+// The tables the rules are tried on are the system's own.
+TEST(LeadBytes, TheTablesAreThoseOfWindows) {
+    for (const CodePageTable& table : CodePageTables) {
+        if (!IsValidCodePage(table.codePage)) continue;
+        const LeadBytes system =
+            LeadBytes::of([&](unsigned char b) { return IsDBCSLeadByteEx(table.codePage, b) != FALSE; });
+        EXPECT_EQ(system, table.lead) << table.codePage;
+    }
+}
+#endif
 
 TEST(AutoStartRules, TheRunValueNamesThisExecutableWithTray) {
     const std::string exe = "C:\\Wenlo\\WenloScanner.exe";
@@ -32,7 +69,7 @@ TEST(AutoStartRules, TheRunValueNamesThisExecutableWithTray) {
         {"\"C:\\Wenlo\\WenloScanner.exe /tray", false},  // the quote never closes
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(runCommandStarts(c.command, exe), c.starts) << c.command;
+    for (const Case& c : cases) EXPECT_EQ(runCommandStarts(c.command, exe, Gbk936), c.starts) << c.command;
 }
 
 TEST(AutoStartRules, OnlySlashTrayStartsInTheTray) {

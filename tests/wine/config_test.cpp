@@ -3,6 +3,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/ConfigRules.h"
+#include "encoding/CodePages.h"
 #include "tests/support/WineTestSupport.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(SettingsFolder, AFolderWhoseNameEndsInABackslashTrailByteStillGetsTheFile) 
     TempFolder folder("-\x95\x5C");
     ASSERT_TRUE(fileExists(folder.path()));
     const std::string exePath = folder.file("WenloScanner.exe");
-    ConfigFile config(runDirectoryOf(exePath));
+    ConfigFile config(runDirectoryOf(exePath, leadBytesOf(AnsiCodePage)));
     EXPECT_EQ(config.runDirectory(), folder.path());
     config.ensureConfigFile();
     EXPECT_EQ(readFile(folder.file("WLconfig.ini")), DefaultConfigContent);
