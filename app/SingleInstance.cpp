@@ -7,8 +7,8 @@ SingleInstance::SingleInstance() {
     mutex_.reset(mutex);
 }
 
-void SingleInstance::wakeTheOther(const char* mainWindowClass) const {
-    const HWND other = FindWindowA(mainWindowClass, nullptr);
+void SingleInstance::wakeTheOther(const wchar_t* mainWindowClass) const {
+    const HWND other = FindWindowW(mainWindowClass, nullptr);
     if (!other) return;  // still starting, or closing: nothing to bring back
     DWORD otherProcess = 0;
     GetWindowThreadProcessId(other, &otherProcess);

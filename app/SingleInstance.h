@@ -17,7 +17,7 @@ public:
 
     OtherCopy other() const { return other_; }
     // Brings the other copy's window back; it may take the foreground.
-    void wakeTheOther(const char* mainWindowClass) const;
+    void wakeTheOther(const wchar_t* mainWindowClass) const;
 
 private:
     KernelHandle mutex_;  // held until the process ends

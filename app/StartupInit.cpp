@@ -22,5 +22,5 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();
     state.localAddresses = localAddressList();
-    controls.setAddressCaption(addressCaption(state.localAddresses));
+    controls.setAddressCaption(state.localAddresses.empty() ? Text() : state.localAddresses.front());
 }

@@ -12,7 +12,9 @@ public:
     virtual void setRepeatCountText(const Text&) = 0;   // 编辑框按键次数
     virtual void checkEnter() = 0;                      // 单选框E
     virtual void checkTab() = 0;                        // 单选框T
-    virtual void setAddressCaption(const Text&) = 0;    // 标签IP
+    // 标签IP: the host's first address; empty when it has none, which the
+    // window tells in words.
+    virtual void setAddressCaption(const Text&) = 0;
 protected:
     ~StartupControls() = default;
 };
@@ -30,15 +32,7 @@ protected:
     ~SettingsSource() = default;
 };
 
-// 标签IP when the host has no address at all.
-inline constexpr std::string_view NoNetworkCaption = "无网络";
-
-// 标签IP for a list of the host's addresses: the first, or "无网络".
-inline Text addressCaption(const TextArray& addresses) {
-    return addresses.empty() ? Text(NoNetworkCaption) : addresses.front();
-}
-
 // The main window's created event: settings into the controls, the scan path
-// armed, and the first local address shown ("无网络" when there is none).
+// armed, and the first local address shown.
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList);

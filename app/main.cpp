@@ -6,7 +6,7 @@
 #include "../config/ConfigFile.h"
 #include "../ui/HelpWindow.h"
 #include "../ui/MainWindow.h"
-#include "../ui/UiRules.h"
+#include "../ui/UiTexts.h"
 #include "AppState.h"
 #include "SingleInstance.h"
 
@@ -27,10 +27,10 @@ public:
 
 int runMessageLoop(MainWindow* mainWindow) {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (mainWindow && mainWindow->preTranslate(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
 }
@@ -44,8 +44,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     const SingleInstance instance;
     if (instance.other() == OtherCopy::RunningElevated) {
         // Windows keeps this copy from reaching that one's window: the user is told.
-        MessageBoxA(nullptr, Text(RunningElevatedNotice).c_str(), Text(CloseQuestionTitle).c_str(),
-                    MB_OK | MB_ICONINFORMATION);
+        ConfigFile config(executableDirectory());
+        const Language language = languageFor(GetUserDefaultUILanguage(), config.readConfigValue("data", "Language"));
+        MessageBoxW(nullptr, UiText(uiText(UiString::管理员运行框, language)).c_str(),
+                    UiText(uiText(UiString::提示标题, language)).c_str(), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     if (instance.other() == OtherCopy::Running) {

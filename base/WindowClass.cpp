@@ -1,14 +1,14 @@
 #include "WindowClass.h"
 
-void registerWindowClass(const char* name, HBRUSH background) {
-    WNDCLASSA wc = {};
-    if (GetClassInfoA(GetModuleHandleA(nullptr), name, &wc)) return;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
+void registerWindowClass(const wchar_t* name, HBRUSH background) {
+    WNDCLASSW wc = {};
+    if (GetClassInfoW(GetModuleHandleW(nullptr), name, &wc)) return;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = background;
     wc.lpszClassName = name;
-    RegisterClassA(&wc);
+    RegisterClassW(&wc);
 }
 
 Text windowText(HWND window) {
@@ -17,11 +17,23 @@ Text windowText(HWND window) {
     return text;
 }
 
+UiText windowUiText(HWND window) {
+    UiText text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 bool noModifierDown() {
     return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
 }
 
 void attachWindow(HWND window, void* self, WNDPROC procedure) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+}
+
+UiText classNameOf(HWND window) {
+    wchar_t name[64];
+    const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return UiText(name, length > 0 ? static_cast<std::size_t>(length) : 0);
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The two steps every window of the program's own takes: its class is
 // registered once, and once created the window is tied to the object that
-// handles it (GWLP_USERDATA), with that object's procedure.
+// handles it (GWLP_USERDATA), with that object's procedure.  Every window is
+// a Unicode one: what it shows reads the same on any code page.
 #include <windows.h>
 
 #include "Text.h"
 
-// Registers a class with DefWindowProcA as its procedure; a second call for
+// Registers a class with DefWindowProcW as its procedure; a second call for
 // the same name does nothing.
-void registerWindowClass(const char* name, HBRUSH background = nullptr);
+void registerWindowClass(const wchar_t* name, HBRUSH background = nullptr);
 
 // Ties a created window to self and gives it procedure; from then on the
 // procedure finds self with windowOwner<T>(window).
@@ -16,7 +17,7 @@ void attachWindow(HWND window, void* self, WNDPROC procedure);
 
 template <typename T>
 T* windowOwner(HWND window) {
-    return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 // Runs a handler of a message from Windows.  Nothing may unwind into the
@@ -32,10 +33,16 @@ LRESULT guarded(Handler&& handler, LRESULT failed = 0) noexcept {
 }
 
 // Unties a window that is being destroyed from its object.
-inline void detachWindow(HWND window) { SetWindowLongPtrA(window, GWLP_USERDATA, 0); }
+inline void detachWindow(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }
 
-// A window's text: a label's caption, an edit box's content.
+// An edit box's content as bytes of the ANSI code page: what the settings
+// file put there, and what the user typed, as the scan path reads it.
 Text windowText(HWND window);
+// A window's text as it shows it: a label's caption.
+UiText windowUiText(HWND window);
 
 // True when neither Ctrl, Shift nor Alt is down: Esc closes only then.
 bool noModifierDown();
+
+// The class name of a window, for the program's own windows found among others.
+UiText classNameOf(HWND window);

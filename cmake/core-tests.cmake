@@ -7,6 +7,7 @@ add_executable(core_tests
   tests/native/address_text_test.cpp
   tests/native/read_buffer_test.cpp
   tests/native/ui_rules_test.cpp
+  tests/native/ui_texts_test.cpp
   tests/native/key_sequence_test.cpp
   tests/native/delivery_test.cpp
   tests/native/paste_slot_rules_test.cpp

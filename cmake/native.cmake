@@ -91,6 +91,15 @@ add_wine_test(scan_log scan_log_tests.exe desktop ports load)
 # The scan log is stamped in local time: a zone other than UTC shows it.
 add_wine_test(settings settings_tests.exe desktop ports load)
 add_wine_test(senders senders_tests.exe desktop ports load)
+# The window on Windows of other code pages and languages: the session's own
+# (936), Traditional Chinese (950) and English (1252).
+add_wine_test(languages languages_tests.exe desktop ports load)
+foreach(locale zh_TW en_US)
+  add_test(NAME wine.languages.${locale}
+    COMMAND env RUN_LC_ALL=${locale}.UTF-8 ${SESSION_SCRIPT} run ${WINE_SESSION} ${WINE_BIN}/languages_tests.exe)
+  set_tests_properties(wine.languages.${locale} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600
+    RESOURCE_LOCK "desktop;ports;load")
+endforeach()
 set_tests_properties(wine.settings PROPERTIES ENVIRONMENT "TZ=XST-8")
 
 # The abuse suite also starts the program from a folder nobody may write to.

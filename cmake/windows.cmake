@@ -76,7 +76,7 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings scan_log network senders)
+foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()

@@ -14,7 +14,7 @@ constexpr UINT AcceptMessage = WM_APP + 0x79;
 constexpr UINT ClientMessage = WM_APP + 0x78;
 // Posted by the listener itself: a resumed client is read on (wParam: its socket).
 constexpr UINT ReadOnMessage = WM_APP + 0x77;
-constexpr char NotificationClass[] = "TcpListenerNotification";
+constexpr wchar_t NotificationClass[] = L"TcpListenerNotification";
 
 // Each data notification reads at least this much: the size that lets a
 // stream drain as fast as a plain reader would.
@@ -38,8 +38,8 @@ TcpListener::TcpListener(int32_t port) : port_(port) {
     registerWindowClass(NotificationClass);
     // WS_POPUP: a window of style 0 is given a caption, whose metrics Windows
     // works out at creation for nothing (about 1 ms each under Wine).
-    window_.reset(CreateWindowExA(0, NotificationClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr));
+    window_.reset(CreateWindowExW(0, NotificationClass, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr));
     if (window_) attachWindow(window_.get(), this, &TcpListener::notificationProc);
     startListening();
 }
@@ -79,7 +79,7 @@ LRESULT CALLBACK TcpListener::notificationProc(HWND window, UINT message, WPARAM
     auto* self = windowOwner<TcpListener>(window);
     if (!self || !self->listening() ||
         (message != AcceptMessage && message != ClientMessage && message != ReadOnMessage))
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     // What failed to allocate is this one notification's work.
     return guarded([&] {
         if (message == AcceptMessage)

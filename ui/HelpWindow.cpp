@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char HelpClass[] = "WenloHelp";
-constexpr char OwnerClass[] = "WenloHiddenOwner";
+constexpr wchar_t HelpClass[] = L"WenloHelp";
+constexpr wchar_t OwnerClass[] = L"WenloHiddenOwner";
 constexpr int HelpWidth = 250;
 constexpr int HelpHeight = 200;
 constexpr COLORREF HelpBackground = RGB(236, 236, 236);
@@ -21,7 +21,7 @@ constexpr UINT DestroyRequest = WM_APP + 1;  // closeHelp's posted request
 
 class HelpWindow {
 public:
-    bool open(HWND owner);
+    bool open(HWND owner, Language language);
 
 private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -37,7 +37,7 @@ private:
     bool destroyRequested_ = false;
 };
 
-bool HelpWindow::open(HWND owner) {
+bool HelpWindow::open(HWND owner, Language language) {
     registerWindowClass(HelpClass);
     // Drawn for 96 DPI, scaled to the screen it opens on.
     const int dpi = systemDpi();
@@ -45,21 +45,21 @@ bool HelpWindow::open(HWND owner) {
     const LayoutRect textArea = scaleRect({1, 0, HelpWidth - 2, HelpHeight - 2}, dpi);
     const int left = (GetSystemMetrics(SM_CXSCREEN) - panel.width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - panel.height) / 2;
-    window_ = CreateWindowExA(0, HelpClass, "", WS_POPUP, left, top, panel.width, panel.height, owner,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowExW(0, HelpClass, L"", WS_POPUP, left, top, panel.width, panel.height, owner,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return false;
     attachWindow(window_, this, &HelpWindow::windowProc);
-    const HWND text = CreateWindowExA(
-        0, "EDIT", Text(HelpText).c_str(),
+    const HWND text = CreateWindowExW(
+        0, L"EDIT", UiText(uiText(UiString::编辑框1, language)).c_str(),
         WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, textArea.x,
-        textArea.y, textArea.width, textArea.height, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        textArea.y, textArea.width, textArea.height, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!text) {
         DestroyWindow(window_);
         return false;
     }
-    font_ = guiFontFor(dpi);
+    font_ = interfaceFontFor(dpi, language);
     const HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT);
-    SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ShowWindow(window_, SW_SHOW);
     SetFocus(window_);
     disableOtherWindows();
@@ -67,14 +67,14 @@ bool HelpWindow::open(HWND owner) {
     const HWND self = window_;
     while (IsWindow(self)) {
         MSG msg;
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
             teardown();
             break;
         }
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return true;
 }
@@ -88,12 +88,9 @@ BOOL CALLBACK rememberTopLevel(HWND window, LPARAM list) {
 void HelpWindow::disableOtherWindows() {
     std::vector<HWND> windows;
     EnumThreadWindows(GetCurrentThreadId(), rememberTopLevel, reinterpret_cast<LPARAM>(&windows));
-    char className[32];
     for (HWND window : windows) {
         // The hidden owner is never shown and takes part in nothing.
-        if (window == window_ || (GetClassNameA(window, className, sizeof className) &&
-                                  Text(className) == OwnerClass))
-            continue;
+        if (window == window_ || classNameOf(window) == OwnerClass) continue;
         disabled_.emplace_back(window, IsWindowEnabled(window) != FALSE);
         EnableWindow(window, FALSE);
     }
@@ -103,7 +100,7 @@ void HelpWindow::disableOtherWindows() {
 // happens when the modal loop delivers it, never inside the press handler.
 void HelpWindow::closeHelp() {
     destroyRequested_ = true;
-    PostMessageA(window_, DestroyRequest, 0, 0);
+    PostMessageW(window_, DestroyRequest, 0, 0);
 }
 
 void HelpWindow::teardown() {
@@ -124,7 +121,7 @@ LRESULT HelpWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && noModifierDown()) SendMessageA(window_, WM_CLOSE, 0, 0);
+        if (wParam == VK_ESCAPE && noModifierDown()) SendMessageW(window_, WM_CLOSE, 0, 0);
         return 0;
     case WM_CLOSE: teardown(); return 0;
     case WM_ERASEBKGND: {
@@ -145,19 +142,17 @@ LRESULT HelpWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         window_ = nullptr;
         break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK HelpWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<HelpWindow>(window);
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return guarded([&] { return self->handle(message, wParam, lParam); });
 }
 
 BOOL CALLBACK findOpenHelp(HWND window, LPARAM found) {
-    char className[32];
-    if (GetClassNameA(window, className, sizeof className) && Text(className) == HelpClass &&
-        IsWindowVisible(window) && IsWindowEnabled(window)) {
+    if (classNameOf(window) == HelpClass && IsWindowVisible(window) && IsWindowEnabled(window)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -168,13 +163,13 @@ BOOL CALLBACK findOpenHelp(HWND window, LPARAM found) {
 
 WindowHandle createHiddenOwnerWindow() {
     registerWindowClass(OwnerClass);
-    return WindowHandle(CreateWindowExA(WS_EX_TOOLWINDOW, OwnerClass, "", 0, 0, 0, 0, 0, nullptr,
-                                        nullptr, GetModuleHandleA(nullptr), nullptr));
+    return WindowHandle(CreateWindowExW(WS_EX_TOOLWINDOW, OwnerClass, L"", 0, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
-bool openHelpWindow(HWND owner) {
+bool openHelpWindow(HWND owner, Language language) {
     HelpWindow help;
-    return help.open(owner);
+    return help.open(owner, language);
 }
 
 bool activateOpenHelpWindow() {

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr char LabelClass[] = "WenloLabel";
+constexpr wchar_t LabelClass[] = L"WenloLabel";
 
-HFONT createOwnFont(std::string_view face, LONG height) {
-    LOGFONTA font = {};
+HFONT createOwnFont(UiTextView face, LONG height) {
+    LOGFONTW font = {};
     font.lfHeight = height;
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
@@ -17,23 +17,22 @@ HFONT createOwnFont(std::string_view face, LONG height) {
     font.lfQuality = PROOF_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH;
     face.copy(font.lfFaceName, sizeof font.lfFaceName - 1);
-    return CreateFontIndirectA(&font);
+    return CreateFontIndirectW(&font);
 }
 
 }  // namespace
 
-Label::Label(HWND parent, int x, int y, int width, int height, std::string_view caption,
-             const LabelStyle& style)
+Label::Label(HWND parent, int x, int y, int width, int height, UiTextView caption, const LabelStyle& style)
     : style_(style) {
     registerWindowClass(LabelClass);
     if (!style.fontFace.empty()) ownFont_.reset(createOwnFont(style.fontFace, style.fontHeight));
-    window_ = CreateWindowExA(style.sunken ? WS_EX_CLIENTEDGE : 0, LabelClass, Text(caption).c_str(),
+    window_ = CreateWindowExW(style.sunken ? WS_EX_CLIENTEDGE : 0, LabelClass, UiText(caption).c_str(),
                               WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+                              GetModuleHandleW(nullptr), nullptr);
     if (window_) attachWindow(window_, this, &Label::windowProc);
 }
 
-Text Label::caption() const { return windowText(window_); }
+UiText Label::caption() const { return windowUiText(window_); }
 
 void Label::setDpi(int dpi, HFONT guiFont) {
     guiFont_ = guiFont;
@@ -41,8 +40,8 @@ void Label::setDpi(int dpi, HFONT guiFont) {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Label::setCaption(const Text& caption) {
-    SetWindowTextA(window_, caption.c_str());
+void Label::setCaption(UiTextView caption) {
+    SetWindowTextW(window_, UiText(caption).c_str());
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
 }
@@ -56,21 +55,21 @@ void Label::paint(HDC dc) const {
                                     : GetStockObject(DEFAULT_GUI_FONT);
     const HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    const Text text = caption();
+    const UiText text = caption();
     constexpr UINT Format = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOCLIP;
     if (style_.engraved) {
         SetTextColor(dc, RGB(255, 255, 255));
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, Format);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, Format);
         OffsetRect(&area, 1, 1);
     }
     SetTextColor(dc, style_.textColour);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, Format);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, Format);
     SelectObject(dc, oldFont);
 }
 
 LRESULT CALLBACK Label::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<Label>(window);
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return guarded([&] { return self->handle(message, wParam, lParam); });
 }
 
@@ -93,5 +92,5 @@ LRESULT Label::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCDESTROY: detachWindow(window); break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -8,7 +8,7 @@
 #include "../base/WinHandles.h"
 
 struct LabelStyle {
-    std::string_view fontFace;  // empty: the default GUI font
+    UiTextView fontFace;        // empty: the interface's font
     LONG fontHeight = 0;        // pixels at 96 DPI, negative: the character height
     COLORREF textColour = RGB(0, 0, 0);
     bool sunken = false;    // WS_EX_CLIENTEDGE
@@ -17,16 +17,15 @@ struct LabelStyle {
 
 class Label {
 public:
-    Label(HWND parent, int x, int y, int width, int height, std::string_view caption,
-          const LabelStyle& style);
+    Label(HWND parent, int x, int y, int width, int height, UiTextView caption, const LabelStyle& style);
     Label(const Label&) = delete;
     Label& operator=(const Label&) = delete;
 
     HWND window() const { return window_; }
-    Text caption() const;
-    void setCaption(const Text& caption);  // redraws at once
-    // Its fonts for another DPI: its own font's height scaled, and the GUI
-    // font to use instead of the stock one (null: the stock one).
+    UiText caption() const;
+    void setCaption(UiTextView caption);  // redraws at once
+    // Its fonts for another DPI: its own font's height scaled, and the
+    // interface's font to use instead of the stock one (null: the stock one).
     void setDpi(int dpi, HFONT guiFont);
     // Raised when the left button goes down over the label.
     void onLeftButtonDown(std::function<void()> handler) { onLeftButtonDown_ = std::move(handler); }

@@ -7,6 +7,7 @@
 #include "../encoding/CodePages.h"
 #include "../net/LocalAddressList.h"
 #include "../output/DesktopOutput.h"
+#include "DpiScaling.h"
 #include "HelpWindow.h"
 #include "UiRules.h"
 #include "resource.h"
@@ -26,18 +27,18 @@ constexpr ULONGLONG ListSpacingMs = 100;
 // codes, and no more than that is ever held for a sender.
 constexpr std::size_t LineReadBytes = 64 * 1024;
 
-HINSTANCE instance() { return GetModuleHandleA(nullptr); }
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
 // Sent to every top-level window when Explorer starts again: the entries of
 // the notification area are gone.
 UINT taskbarCreatedMessage() {
-    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
     return message;
 }
 ATOM registerMainClass() {
-    WNDCLASSEXA wc = {};
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance();
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -47,19 +48,19 @@ ATOM registerMainClass() {
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     wc.lpszClassName = MainWindow::ClassName;
-    return RegisterClassExA(&wc);
+    return RegisterClassExW(&wc);
 }
 
 // Runs what is queued on the thread, without waiting for more.
 void processPendingMessages() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
@@ -82,7 +83,7 @@ private:
     HWND control_;
 };
 
-bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool isChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // An edit box lays its text out again at every WM_SETTEXT (about 0.3 ms under
 // Wine); at the start the settings mostly say what the box holds already.
@@ -92,7 +93,8 @@ void setEditText(HWND edit, const Text& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppState& state, HWND helpOwner) : state_(state), helpOwner_(helpOwner) {}
+MainWindow::MainWindow(AppState& state, HWND helpOwner, Language language)
+    : state_(state), helpOwner_(helpOwner), language_(language), songTi_(ownFontFace(L"宋体", language)) {}
 
 MainWindow::~MainWindow() {
     if (window_) DestroyWindow(window_);
@@ -101,20 +103,23 @@ MainWindow::~MainWindow() {
 std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray) {
     static const ATOM registered = registerMainClass();
     (void)registered;
-    std::unique_ptr<MainWindow> self(new MainWindow(state, helpOwner));
+    // The settings may name the language; the file is read, never made, here.
+    const Language language = languageFor(GetUserDefaultUILanguage(), config.readConfigValue("data", "Language"));
+    std::unique_ptr<MainWindow> self(new MainWindow(state, helpOwner, language));
 
     processPendingMessages();  // delivery is suspended until the window is built
     const int left = (GetSystemMetrics(SM_CXSCREEN) - WindowWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - WindowHeight) / 2;
-    self->window_ = CreateWindowExA(0, ClassName, Text(MainWindowTitle).c_str(), WindowStyle, left, top,
-                                    WindowWidth, WindowHeight, nullptr, nullptr, instance(), nullptr);
+    self->window_ = CreateWindowExW(0, ClassName, UiText(self->said(UiString::MainWindowTitle)).c_str(), WindowStyle,
+                                    left, top, WindowWidth, WindowHeight, nullptr, nullptr, instance(), nullptr);
     if (!self->window_) return nullptr;
     attachWindow(self->window_, self.get(), &MainWindow::windowProc);
     RECT outer;
     GetWindowRect(self->window_, &outer);
     if (outer.right - outer.left != WindowWidth || outer.bottom - outer.top != WindowHeight)
         MoveWindow(self->window_, left, top, WindowWidth, WindowHeight, FALSE);
-    SendMessageA(self->window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    self->uiFont_ = interfaceFontFor(systemDpi(), language);
+    SendMessageW(self->window_, WM_SETFONT, reinterpret_cast<WPARAM>(self->font()), FALSE);
     self->createControls();
     processPendingMessages();
     self->delivering_ = true;
@@ -149,10 +154,10 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
 // the connections it turns away are shown.
 void MainWindow::bindHandlers() {
     const auto refused = [this](const Peer& client) {
-        showClientText(Text(RefusedClientPrefix) + clientAddressText(client));
+        showClientText(uiTextWith(UiString::标签客户端已拒绝, language_, utf16Of(clientAddressText(client), AnsiCodePage)));
     };
     服务器1->bind({
-        .onClientEntered = [this](const Peer& client) { showClientText(clientAddressText(client)); },
+        .onClientEntered = [this](const Peer& client) { showClientText(utf16Of(clientAddressText(client), AnsiCodePage)); },
         .onDataArrived = [this](std::string_view bytes, const Peer& client) { onScanData(bytes, client); },
         .onClientLeft = [this](const Peer& client) { onScanClientLeft(client); },
         .onClientRefused = refused,
@@ -187,15 +192,15 @@ bool MainWindow::preTranslate(MSG& msg) {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
     if (!window_ || (msg.hwnd != window_ && !IsChild(window_, msg.hwnd))) return false;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && noModifierDown()) {
-        SendMessageA(window_, WM_CLOSE, 0, 0);  // the key goes no further
+        SendMessageW(window_, WM_CLOSE, 0, 0);  // the key goes no further
         return true;
     }
-    return IsDialogMessageA(window_, &msg) != FALSE;  // Tab and Shift+Tab
+    return IsDialogMessageW(window_, &msg) != FALSE;  // Tab and Shift+Tab
 }
 
 LRESULT CALLBACK MainWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<MainWindow>(window);
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return guarded([&] { return self->handle(message, wParam, lParam); });
 }
 
@@ -205,7 +210,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         onDestroyed();
         return 0;
     }
-    if (!delivering_) return DefWindowProcA(w, message, wParam, lParam);
+    if (!delivering_) return DefWindowProcW(w, message, wParam, lParam);
     if (message == taskbarCreatedMessage()) {
         onTaskbarCreated();
         return 0;
@@ -216,7 +221,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_QUERYENDSESSION: return confirmClose() ? TRUE : FALSE;
     case WM_MOVE:
-        DefWindowProcA(w, message, wParam, lParam);
+        DefWindowProcW(w, message, wParam, lParam);
         minimiseToTray();
         return 0;
     case TrayCallbackMessage: onTrayEvent(lParam); return 0;
@@ -274,7 +279,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         closeLog(false);
         return 0;
     }
-    return DefWindowProcA(w, message, wParam, lParam);
+    return DefWindowProcW(w, message, wParam, lParam);
 }
 
 // The controls are gone; what the window owned besides them goes now, and
@@ -310,8 +315,8 @@ LRESULT MainWindow::colourEdit(HDC dc, HWND edit) {
 }
 
 bool MainWindow::confirmClose() {
-    const int answer = MessageBoxA(nullptr, Text(CloseQuestion).c_str(), Text(CloseQuestionTitle).c_str(),
-                                   MB_OKCANCEL | MB_TASKMODAL);
+    const int answer = MessageBoxW(nullptr, UiText(said(UiString::关闭提问)).c_str(),
+                                   UiText(said(UiString::提示标题)).c_str(), MB_OKCANCEL | MB_TASKMODAL);
     return closeAllowed(answer);
 }
 
@@ -332,18 +337,24 @@ void MainWindow::copyHistoryEntry() {
     showStatus();
 }
 
-void MainWindow::showHelp() { openHelpWindow(helpOwner_); }
+void MainWindow::showHelp() { openHelpWindow(helpOwner_, language_); }
 
 void MainWindow::showStatus() {
-    const std::string_view text = statusText(status_);
-    if (标签6->caption() != text) 标签6->setCaption(Text(text));
+    const std::optional<UiString> status = statusText(status_);
+    const UiTextView text = status ? said(*status) : UiTextView();
+    if (标签6->caption() != text) 标签6->setCaption(text);
+}
+
+HFONT MainWindow::font() const {
+    return uiFont_ ? uiFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 namespace {
 
-Text linesOf(const std::vector<std::string>& items) {
-    Text all;
-    for (const std::string& item : items) all += (all.empty() ? "" : "\r\n") + item;
+// Addresses, Allow entries: ANSI texts of the program's, one a line.
+UiText linesOf(const TextArray& items) {
+    UiText all;
+    for (const Text& item : items) all += (all.empty() ? L"" : L"\r\n") + utf16Of(item, AnsiCodePage);
     return all;
 }
 
@@ -352,7 +363,7 @@ Text linesOf(const std::vector<std::string>& items) {
 // A tooltip is made when the mouse first comes over its label: most users
 // never point at it, and the common controls it needs would otherwise take
 // their memory from the start.
-void MainWindow::tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, const Text& text) {
+void MainWindow::tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, UiTextView text) {
     if (tip || text.empty()) return;
     tip = std::make_unique<Tooltip>(window_, label.window());
     tip->setText(text);
@@ -377,7 +388,7 @@ void MainWindow::refreshAddresses() {
     if (addresses == state_.localAddresses) return;
     state_.localAddresses = std::move(addresses);
     shownAddress_ = 0;
-    标签IP->setCaption(addressCaption(state_.localAddresses));
+    setAddressCaption(state_.localAddresses.empty() ? Text() : state_.localAddresses.front());
     if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
 }
 
@@ -385,14 +396,14 @@ void MainWindow::showNextAddress() {
     const TextArray& addresses = state_.localAddresses;
     if (addresses.empty()) return;
     shownAddress_ = (shownAddress_ + 1) % addresses.size();
-    标签IP->setCaption(addresses[shownAddress_]);
+    标签IP->setCaption(utf16Of(addresses[shownAddress_], AnsiCodePage));
 }
 
 // The outcome often comes while the target waits for the paste's data, and
 // the keys after the paste follow at once: the history is listed once they
 // have had their moment.
 void MainWindow::settled(uint64_t ticket) {
-    if (lines_.holding() && !lineRoomPosted_) lineRoomPosted_ = PostMessageA(window_, LineRoomMessage, 0, 0) != FALSE;
+    if (lines_.holding() && !lineRoomPosted_) lineRoomPosted_ = PostMessageW(window_, LineRoomMessage, 0, 0) != FALSE;
     unlisted_.settle(ticket);
     if (listTimerRunning_ || !unlisted_.frontSettled()) return;
     const ULONGLONG now = GetTickCount64(), spaced = lastListedAt_ + ListSpacingMs;
@@ -424,7 +435,7 @@ void MainWindow::tellPasteFailed(NotTyped why) {
     MessageBeep(MB_ICONHAND);
     if (why == NotTyped::Elevated && !failureTip_) {
         failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
-        failureTip_->setText(Text(ElevatedTargetNotice));
+        failureTip_->setText(said(UiString::提示提升目标));
     }
 }
 
@@ -455,6 +466,8 @@ void MainWindow::listSettledScans() {
 void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }
 void MainWindow::setPortBText(const Text& text) { setEditText(编辑框端口B, text); }
 void MainWindow::setRepeatCountText(const Text& text) { setEditText(编辑框按键次数, text); }
-void MainWindow::checkEnter() { SendMessageA(单选框E, BM_SETCHECK, BST_CHECKED, 0); }
-void MainWindow::checkTab() { SendMessageA(单选框T, BM_SETCHECK, BST_CHECKED, 0); }
-void MainWindow::setAddressCaption(const Text& text) { 标签IP->setCaption(text); }
+void MainWindow::checkEnter() { SendMessageW(单选框E, BM_SETCHECK, BST_CHECKED, 0); }
+void MainWindow::checkTab() { SendMessageW(单选框T, BM_SETCHECK, BST_CHECKED, 0); }
+void MainWindow::setAddressCaption(const Text& address) {
+    标签IP->setCaption(address.empty() ? UiText(said(UiString::标签IP无网络)) : utf16Of(address, AnsiCodePage));
+}

@@ -33,7 +33,7 @@ public:
     // initialisation, then shows it.  Null when the window cannot be created.
     // inTray: the window starts hidden, with its notification-area entry.
     static std::unique_ptr<MainWindow> create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray);
-    static constexpr char ClassName[] = "WenloMainWindow";
+    static constexpr wchar_t ClassName[] = L"WenloMainWindow";
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -56,7 +56,7 @@ private:
     static constexpr UINT_PTR ListTimerId = MainWindowIds::ListTimer;
     static constexpr UINT LineRoomMessage = MainWindowIds::LineRoom;
 
-    MainWindow(AppState& state, HWND helpOwner);
+    MainWindow(AppState& state, HWND helpOwner, Language language);
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT, WPARAM, LPARAM);
     void createControls();
@@ -77,10 +77,13 @@ private:
     void showHelp();
     void showAddressTip();
     void showNextAddress();
-    void showClientText(const Text& text);
+    void showClientText(UiTextView text);
     void showClientLabel();
     void showAllowTip();
-    void tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, const Text& text);
+    void tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, UiTextView text);
+    UiTextView said(UiString id) const { return uiText(id, language_); }
+    // The font of the window and every control without a font of its own.
+    HFONT font() const;
     void refreshAddresses();
     void listSettledScans();
     void settled(uint64_t ticket);
@@ -132,12 +135,14 @@ private:
 
     AppState& state_;
     HWND helpOwner_;
+    Language language_;
+    UiText songTi_;  // the face of the labels drawn in 宋体, or one that draws their texts
     HWND window_ = nullptr;
     bool delivering_ = false;  // events are dropped while the window is being built
     HWND lastFocus_ = nullptr;
 
     int dpi_ = BaseDpi;
-    FontHandle dpiGuiFont_;  // the GUI font for dpi_, when the stock one is not
+    FontHandle uiFont_;  // the interface's font for dpi_, when the stock one is not
     IconHandle bigIcon_, smallIcon_;  // for dpi_, once it differs from 96
     std::vector<std::pair<HWND, LayoutRect>> layout_;  // every control, at 96 DPI
     std::vector<Label*> labels_;
@@ -172,6 +177,6 @@ private:
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
     std::unique_ptr<Tooltip> allowTip_;    // the Allow list's entries, over 标签客户端
     std::unique_ptr<AddressWatch> addressWatch_;  // tells when the host's addresses may have changed
-    Text lastClient_;                      // the last client shown, or one turned away
+    UiText lastClient_;                    // the last client shown, or one turned away
     std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses
 };

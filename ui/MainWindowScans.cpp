@@ -86,7 +86,7 @@ void MainWindow::retryListening() {
     showPortStatus();
 }
 
-void MainWindow::showClientText(const Text& text) {
+void MainWindow::showClientText(UiTextView text) {
     lastClient_ = text;
     showClientLabel();
 }
@@ -107,15 +107,15 @@ void MainWindow::showClientLabel() {
     std::vector<int32_t> down;
     if (!服务器1->listening()) down.push_back(ScanPort);
     if (!服务器2->listening()) down.push_back(DrainPort);
-    Text text;
+    UiText text;
     if (!state_.options.allow)
-        text = AllowSettingInvalid;
+        text = said(UiString::标签客户端Allow设置有误);
     else if (!down.empty())
-        text = portsDownText(down);
+        text = portsDownText(down, language_);
     else if (!lastClient_.empty())
         text = lastClient_;
     else if (!state_.options.allow->everyoneAllowed())
-        text = AllowListOnly;
+        text = said(UiString::标签客户端仅限Allow列表);
     if (标签客户端->caption() != text) 标签客户端->setCaption(text);
 }
 
@@ -144,9 +144,10 @@ void MainWindow::tellLinesNotKept() {
 }
 
 void MainWindow::tellLogLinesLost() {
-    Text text;
-    if (logLinesDropped_) text = logLinesDroppedText(logLinesDropped_);
-    if (const uint64_t notKept = log_->linesNotKept()) text += (text.empty() ? "" : "\r\n") + logLinesNotKeptText(notKept);
+    UiText text;
+    if (logLinesDropped_) text = uiTextWith(UiString::提示日志丢失, language_, uiNumber(logLinesDropped_));
+    if (const uint64_t notKept = log_->linesNotKept())
+        text += (text.empty() ? L"" : L"\r\n") + uiTextWith(UiString::提示日志未记录, language_, uiNumber(notKept));
     if (text.empty()) return;
     if (!logLostTip_) logLostTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
     logLostTip_->setText(text);
@@ -158,7 +159,8 @@ void MainWindow::closeLog(bool sessionEnds) {
     if (!log_) return;
     const uint64_t lost = log_->close();
     if (lost && !sessionEnds)
-        MessageBoxA(nullptr, logLinesLostText(lost).c_str(), Text(CloseQuestionTitle).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        MessageBoxW(nullptr, uiTextWith(UiString::日志丢失框, language_, uiNumber(lost)).c_str(),
+                    UiText(said(UiString::提示标题)).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) {

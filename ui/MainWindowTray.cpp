@@ -7,7 +7,7 @@
 
 // The entry, made or made again; whether the shell took it.
 bool MainWindow::putTrayEntry() {
-    trayIcon_->set(trayIconImage(), MainWindowTitle);
+    trayIcon_->set(trayIconImage(), said(UiString::MainWindowTitle));
     return trayIcon_->present();
 }
 
@@ -44,18 +44,18 @@ void MainWindow::showTrayMenu() {
     enum : UINT { Show = 1, AutoStart, Exit };
     const HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    AppendMenuA(menu, MF_STRING, Show, Text(TrayMenuShow).c_str());
-    AppendMenuA(menu, MF_STRING | (autoStartEnabled() ? MF_CHECKED : MF_UNCHECKED), AutoStart,
-                Text(TrayMenuAutoStart).c_str());
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, Exit, Text(TrayMenuExit).c_str());
+    AppendMenuW(menu, MF_STRING, Show, UiText(said(UiString::菜单显示窗口)).c_str());
+    AppendMenuW(menu, MF_STRING | (autoStartEnabled() ? MF_CHECKED : MF_UNCHECKED), AutoStart,
+                UiText(said(UiString::菜单开机启动)).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, Exit, UiText(said(UiString::菜单退出)).c_str());
     SetMenuDefaultItem(menu, Show, FALSE);
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(window_);
     const auto chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
-    PostMessageA(window_, WM_NULL, 0, 0);
+    PostMessageW(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
     switch (chosen) {
     case Show: bringBack(); break;

@@ -9,13 +9,13 @@ namespace {
 
 // The classic structure size: accepted by every version of the common
 // controls, with or without a manifest.
-TTTOOLINFOA toolInfo(HWND parent, HWND control, const Text* text) {
-    TTTOOLINFOA info = {};
-    info.cbSize = TTTOOLINFOA_V2_SIZE;
+TTTOOLINFOW toolInfo(HWND parent, HWND control, UiText* text) {
+    TTTOOLINFOW info = {};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     info.hwnd = parent;
     info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = text ? const_cast<char*>(text->c_str()) : nullptr;
+    info.lpszText = text ? text->data() : nullptr;
     return info;
 }
 
@@ -28,20 +28,21 @@ Tooltip::Tooltip(HWND parent, HWND control) : control_(control) {
                                                                                   "InitCommonControlsEx");
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
     if (initCommonControls) initCommonControls(&classes);
-    window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
     // Long texts wrap instead of running off the screen.
-    if (window_) SendMessageA(window_, TTM_SETMAXTIPWIDTH, 0, 400);
+    if (window_) SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, 400);
 }
 
-void Tooltip::setText(const Text& text) {
+void Tooltip::setText(UiTextView text) {
     if (!window_) return;
-    TTTOOLINFOA info = toolInfo(GetParent(control_), control_, &text);
+    UiText copy(text);  // the tool takes a writable string
+    TTTOOLINFOW info = toolInfo(GetParent(control_), control_, &copy);
     if (!added_)
-        added_ = SendMessageA(window_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+        added_ = SendMessageW(window_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     else
-        SendMessageA(window_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(window_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void Tooltip::relayMouseMove() {
@@ -52,5 +53,5 @@ void Tooltip::relayMouseMove() {
     ScreenToClient(control_, &client);
     MSG move = {control_, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), static_cast<DWORD>(GetMessageTime()),
                 screen};
-    SendMessageA(window_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    SendMessageW(window_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }

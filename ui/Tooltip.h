@@ -8,7 +8,7 @@ public:
     Tooltip(HWND parent, HWND control);
     Tooltip(const Tooltip&) = delete;
     Tooltip& operator=(const Tooltip&) = delete;
-    void setText(const Text& text);
+    void setText(UiTextView text);
     // For a tooltip made while the mouse moves over its control: the move
     // being handled is passed on, so that the tip shows without another.
     void relayMouseMove();

@@ -12,13 +12,13 @@
 namespace {
 
 // The first version of the structure: the size every shell accepts.
-constexpr DWORD NotifyIconDataV1Size = offsetof(NOTIFYICONDATAA, szTip) + 64;
-static_assert(sizeof(void*) != 4 || NotifyIconDataV1Size == 88);
-constexpr std::size_t MaxTipBytes = 62;
+constexpr DWORD NotifyIconDataV1Size = offsetof(NOTIFYICONDATAW, szTip) + 64 * sizeof(wchar_t);
+static_assert(sizeof(void*) != 4 || NotifyIconDataV1Size == 152);
+constexpr std::size_t MaxTipCharacters = 63;
 
 // The shell is loaded when the first entry is made, not at start-up.
-BOOL notifyShell(DWORD message, NOTIFYICONDATAA* data) {
-    static const LateFunction<decltype(&Shell_NotifyIconA)> notify("shell32.dll", "Shell_NotifyIconA");
+BOOL notifyShell(DWORD message, NOTIFYICONDATAW* data) {
+    static const LateFunction<decltype(&Shell_NotifyIconW)> notify("shell32.dll", "Shell_NotifyIconW");
     return notify ? notify(message, data) : FALSE;
 }
 
@@ -35,13 +35,13 @@ HICON buildIcon(std::string_view file, int dpi) {
 
 }  // namespace
 
-void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::string_view> tip) {
+void TrayIcon::set(std::optional<std::string_view> image, std::optional<UiTextView> tip) {
     IconHandle fresh(image ? buildIcon(*image, dpi_) : nullptr);
-    NOTIFYICONDATAA data = {};
+    NOTIFYICONDATAW data = {};
     data.cbSize = NotifyIconDataV1Size;
     data.hWnd = owner_;
     data.uID = TrayIconId;
-    if (tip) tip->substr(0, MaxTipBytes).copy(data.szTip, MaxTipBytes);
+    if (tip) tip->substr(0, MaxTipCharacters).copy(data.szTip, MaxTipCharacters);
     if (!fresh) {
         if (icon_) notifyShell(NIM_DELETE, &data);
         icon_.reset();
@@ -60,7 +60,7 @@ void TrayIcon::set(std::optional<std::string_view> image, std::optional<std::str
 }
 
 std::string_view trayIconImage() {
-    const HMODULE module = GetModuleHandleA(nullptr);
+    const HMODULE module = GetModuleHandleW(nullptr);
     const HRSRC found = FindResourceA(module, TRAY_ICON_IMAGE, MAKEINTRESOURCEA(10) /* RT_RCDATA */);
     if (!found) return {};
     const HGLOBAL loaded = LoadResource(module, found);  // module memory: never freed

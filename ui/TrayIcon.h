@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../base/MainWindowIds.h"
+#include "../base/Text.h"
 #include "../base/WinHandles.h"
 
 inline constexpr UINT TrayIconId = 100;
@@ -22,7 +23,7 @@ public:
     // Adds or replaces the entry with an icon built from an ICO file's bytes;
     // with no usable image the entry is deleted.  present() tells whether the
     // shell took it.
-    void set(std::optional<std::string_view> image, std::optional<std::string_view> tip);
+    void set(std::optional<std::string_view> image, std::optional<UiTextView> tip);
     void remove() { set(std::nullopt, std::nullopt); }
     bool present() const { return static_cast<bool>(icon_); }
     // The icon is built at the image's size scaled by DPI / 96.

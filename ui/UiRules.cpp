@@ -17,23 +17,11 @@ uint32_t readLittle(const unsigned char* p, std::size_t bytes) {
 
 }  // namespace
 
-std::string_view statusText(const StatusFacts& facts) {
-    if (facts.pasteFailed) return PasteFailed;
-    if (facts.logFailing) return LogFailed;
-    if (facts.copied) return CopySucceeded;
-    return {};
-}
-
-std::string logLinesDroppedText(uint64_t lines) {
-    return "日志文件和旁边的 .pending 文件都无法写入，已丢失 " + std::to_string(lines) + " 行记录。";
-}
-
-std::string logLinesNotKeptText(uint64_t lines) {
-    return "短时间内收到的条码过多，日志未能记录其中 " + std::to_string(lines) + " 行。";
-}
-
-std::string logLinesLostText(uint64_t lines) {
-    return "日志文件和旁边的 .pending 文件都无法写入：" + std::to_string(lines) + " 行记录没有保存，已丢失。";
+std::optional<UiString> statusText(const StatusFacts& facts) {
+    if (facts.pasteFailed) return UiString::标签6粘贴失败;
+    if (facts.logFailing) return UiString::标签6日志失败;
+    if (facts.copied) return UiString::标签6复制成功;
+    return std::nullopt;
 }
 
 std::optional<TrayAction> trayActionOf(uint32_t mouseMessage) {
@@ -72,13 +60,12 @@ bool closeAllowed(int messageBoxResult) {
     return messageBoxResult < Cancel || messageBoxResult > No;
 }
 
-std::string portsDownText(const std::vector<int32_t>& downPorts) {
+UiText portsDownText(const std::vector<int32_t>& downPorts, Language language) {
     if (downPorts.empty()) return {};
-    std::string text = "端口";
-    const char* joiner = "";
+    UiText ports;
     for (const int32_t port : downPorts) {
-        text += joiner + std::to_string(port);
-        joiner = "、";
+        if (!ports.empty()) ports += uiText(UiString::标签客户端端口连接, language);
+        ports += uiNumber(static_cast<uint64_t>(port));
     }
-    return text + "无法监听";
+    return uiTextWith(UiString::标签客户端无法监听, language, ports);
 }

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/WineTestSupport.h"
+#include "ui/UiTexts.h"
+
+// A text of the program's as its Chinese interface shows it.
+inline std::wstring chinese(UiString id) { return std::wstring(uiText(id, Language::Chinese)); }
 
 struct ProcessStats {
     SIZE_T privateBytes = 0;

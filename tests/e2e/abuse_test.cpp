@@ -143,7 +143,7 @@ TEST_P(ArrivalBytes, AreHandledExactlyAsTheRulesSay) {
     if (!GetParam().listedInstead.empty()) {
         EXPECT_EQ(program().history().back(), GetParam().listedInstead);
         EXPECT_EQ(clipboard, "WARM-UP") << "not typed: the clipboard still holds the scan before";
-        EXPECT_EQ(windowTextOf(program().control(320, 134)), toWide(PasteFailed));
+        EXPECT_EQ(windowTextOf(program().control(320, 134)), chinese(UiString::标签6粘贴失败));
     } else {
         EXPECT_EQ(clipboard.size(), code.size());
         EXPECT_TRUE(clipboard == code) << "the clipboard holds other bytes than the code";

@@ -144,7 +144,7 @@ TEST_F(DeliveryTest, AClipboardHeldTooLongIsReportedWithoutHoldingUpTheWindow) {
         return true;
     });
     EXPECT_EQ(statusWhenServed, L"") << "the posted message waited for the clipboard";
-    EXPECT_TRUE(waitUntil([&] { return status() == toWide(PasteFailed); }));
+    EXPECT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6粘贴失败); }));
     EXPECT_TRUE(waitUntil([&] { return listed(L"HELD-2S"); }));
     EXPECT_EQ(target.text(), "") << "nothing is pressed for a scan that is not typed";
     waitUntil([] { return false; }, static_cast<DWORD>(std::max<LONGLONG>(0, 2000 - LONGLONG(GetTickCount64() - heldSince))));
@@ -204,7 +204,7 @@ TEST_F(DeliveryTest, ACopyBetweenScansNeverReplacesAScan) {
 
     // The user's copy from the history, which the program makes itself.
     program->copyFirstHistoryEntry();
-    ASSERT_TRUE(waitUntil([&] { return status() == toWide(CopySucceeded); }));
+    ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6复制成功); }));
     EXPECT_EQ(clipboardText(), "FIRST-0001");
     ASSERT_TRUE(target.takeFocus()) << "back from the program's window";
     ASSERT_TRUE(program->scanUntilListed("THIRD-0003"));
@@ -218,7 +218,7 @@ TEST_F(DeliveryTest, ACopyFromTheHistoryStaysOnTheClipboardWhenTheProgramEnds) {
     ASSERT_TRUE(program->scanUntilListed("SECOND-0002", "127.0.0.2"));
     ASSERT_TRUE(waitUntil([&] { return target.text() == "FIRST-0001\r\nSECOND-0002\r\n"; })) << target.text();
     program->copyFirstHistoryEntry();
-    ASSERT_TRUE(waitUntil([&] { return status() == toWide(CopySucceeded); }));
+    ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6复制成功); }));
     ASSERT_TRUE(closeAndConfirm(*program));
     EXPECT_EQ(clipboardText(), "FIRST-0001");
     EXPECT_TRUE(clipboardUnicodeText() == L"FIRST-0001");
@@ -231,7 +231,7 @@ TEST_F(DeliveryTest, AScanIsNotTypedIntoTheProgramsOwnWindow) {
     PostMessageW(count, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == program->mainWindow(); }));
     ASSERT_TRUE(sendScan(ScanPort, "987654"));
-    EXPECT_TRUE(waitUntil([&] { return status() == toWide(PasteFailed); }));
+    EXPECT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6粘贴失败); }));
     EXPECT_TRUE(waitUntil([&] { return listed(L"987654"); })) << "listed, to be copied from the history";
     EXPECT_EQ(windowTextOf(count), L"1") << "the repeat count box keeps its text";
 }
@@ -243,7 +243,7 @@ TEST_F(DeliveryTest, AScanWhileTheCloseQuestionIsOpenLeavesItOpen) {
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == box; }));
     ASSERT_TRUE(sendScan(ScanPort, "NOT-AN-ANSWER"));
     ASSERT_TRUE(waitUntil([&] { return listed(L"NOT-AN-ANSWER"); }));
-    EXPECT_TRUE(waitUntil([&] { return status() == toWide(PasteFailed); }));
+    EXPECT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6粘贴失败); }));
     EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the scan answered the question";
     EXPECT_TRUE(program->running());
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);

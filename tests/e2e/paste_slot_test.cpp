@@ -126,7 +126,7 @@ TEST_F(PasteSlotTest, AFormThatFreezesNeverPastesTheNextScanInPlaceOfAGivenUpOne
     ASSERT_TRUE(waitUntil([&] { return form.frozen(); }));
     pause(500);
     ASSERT_TRUE(sendScan(ScanPort, "B-0002", "127.0.0.3"));
-    ASSERT_TRUE(waitUntil([&] { return listed(L"B-0002") && status() == toWide(PasteFailed); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return listed(L"B-0002") && status() == chinese(UiString::标签6粘贴失败); }, 15000))
         << "B is given up while the form sleeps";
     ASSERT_TRUE(sendScan(ScanPort, "C-0003", "127.0.0.4"));
     EXPECT_TRUE(waitUntil([&] { return form.text().find("C-0003\r\n") != std::string::npos; }, 20000)) << form.text();
@@ -165,7 +165,7 @@ TEST_F(PasteSlotTest, ScansWaitingForAFormNeverGoToTheWindowTheUserSwitchedTo) {
     }
     ASSERT_TRUE(chat.takeFocus());
     EXPECT_TRUE(waitUntil([&] { return program->history().size() == 3; }, 15000));
-    EXPECT_EQ(status(), toWide(PasteFailed));
+    EXPECT_EQ(status(), chinese(UiString::标签6粘贴失败));
     EXPECT_EQ(program->history(), (std::vector<std::wstring>{L"S-0001", L"S-0002", L"S-0003"}));
     EXPECT_TRUE(waitUntil([&] { return !form.frozen(); }, 15000));
     // A scan made now is the chat's: whatever else it would receive comes

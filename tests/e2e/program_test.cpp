@@ -25,7 +25,7 @@ TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
     Program program;
     ASSERT_TRUE(program.started());
     EXPECT_EQ(readFile(program.folder().file("WLconfig.ini")), DefaultConfigContent);
-    EXPECT_EQ(windowTextOf(program.mainWindow()), toWide(MainWindowTitle));
+    EXPECT_EQ(windowTextOf(program.mainWindow()), chinese(UiString::MainWindowTitle));
     RECT outer;
     GetWindowRect(program.mainWindow(), &outer);
     EXPECT_EQ(outer.right - outer.left, 399);
@@ -152,7 +152,7 @@ TEST_F(ProgramTest, ADoubleClickOnAHistoryEntryCopiesIt) {
     EmptyClipboard();
     CloseClipboard();
     program.copyFirstHistoryEntry();
-    EXPECT_TRUE(waitUntil([&] { return windowTextOf(at(program, CopyLabel)) == toWide(CopySucceeded); }));
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(at(program, CopyLabel)) == chinese(UiString::标签6复制成功); }));
     EXPECT_EQ(clipboardText(), "条码123");
 }
 
@@ -163,7 +163,7 @@ TEST_F(ProgramTest, EscAsksFirstCancelKeepsTheProgramAndOkEndsItFreeingThePorts)
     PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
     HWND box = waitForQuestion(program);
     ASSERT_TRUE(box);
-    EXPECT_EQ(windowTextOf(box), toWide(CloseQuestionTitle));
+    EXPECT_EQ(windowTextOf(box), chinese(UiString::提示标题));
     answer(box, IDCANCEL);
     ASSERT_TRUE(waitUntil([&] { return !program.findWindow("#32770"); }));
     EXPECT_TRUE(program.running());
@@ -212,7 +212,7 @@ TEST_F(ProgramTest, TheHelpOpensAtAPressOnItsLabelAndClosesAtAPressOnIt) {
         EXPECT_EQ(rect.right - rect.left, 250);
         EXPECT_EQ(rect.bottom - rect.top, 200);
         EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - 250) / 2);
-        EXPECT_EQ(windowTextOf(GetWindow(help, GW_CHILD)), toWide(HelpText));
+        EXPECT_EQ(windowTextOf(GetWindow(help, GW_CHILD)), chinese(UiString::编辑框1));
         if (opening == 0) {  // scans are still listed while the help is open
             ASSERT_TRUE(sendScan(ScanPort, "WHILE-HELP"));
             EXPECT_TRUE(waitUntil([&] { return program.history().size() == 1; }));

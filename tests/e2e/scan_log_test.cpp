@@ -59,7 +59,7 @@ TEST_F(ScanLogTest, LinesTheLogRefusedAtExitAreWrittenFirstAtTheNextStart) {
     holdLog();
     scan("EXIT-1", "127.0.0.2");
     scan("EXIT-2", "127.0.0.3");
-    ASSERT_TRUE(waitUntil([&] { return status() == toWide(LogFailed); }));
+    ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6日志失败); }));
     ASSERT_TRUE(closeAndConfirm(*program));
     EXPECT_EQ(codesOf(readFile(side)), "EXIT-1\nEXIT-2\n") << "the side file: the same lines, no header";
 
@@ -82,7 +82,7 @@ TEST_F(ScanLogTest, AtTheEndOfTheSessionWaitingLinesAreOnDiskWhenTheMessageRetur
     holdLog();
     scan("SESSION-1", "127.0.0.2");
     scan("SESSION-2", "127.0.0.3");
-    ASSERT_TRUE(waitUntil([&] { return status() == toWide(LogFailed); }));
+    ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6日志失败); }));
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutW(program->mainWindow(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &result));
     EXPECT_EQ(codesOf(readFile(side)), "SESSION-1\nSESSION-2\n");

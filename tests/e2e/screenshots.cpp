@@ -1,6 +1,7 @@
 // Starts the program, sends it a few scans as a phone would, and saves
 // pictures of the main window and of the help panel as BMP files into the
 // folder given on the command line (scripts/screenshots turns them into PNG).
+// The window speaks the language of the locale it runs in.
 #include <cstdio>
 #include <vector>
 
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
     if (!program.started()) return 1;
     FocusedEdit target;  // the scans land here, not in the program
     target.takeFocus();
-    for (const char* code : {"6901234567892", "9787111544937", "条码-A0042"}) {
+    // A Chinese code where the ANSI code page holds it.
+    const bool chinese = GetACP() == 936;
+    for (const char* code : {"6901234567892", "9787111544937", chinese ? "条码-A0042" : "SKU-A0042"}) {
         const std::size_t before = program.history().size();
         // Resent until listed: the second of two scans within 300 ms is dropped.
         waitUntil([&] {

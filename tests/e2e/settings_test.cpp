@@ -44,7 +44,7 @@ protected:
 
 TEST_F(SettingsTest, AllowLetsInOnlyTheListedPhones) {
     start("Allow=127.0.0.2");
-    EXPECT_EQ(clientLabel(), toWide(AllowListOnly)) << "the list is in force, and no phone has come yet";
+    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端仅限Allow列表)) << "the list is in force, and no phone has come yet";
     FocusedEdit target;
     ASSERT_TRUE(target.takeFocus());
     ASSERT_TRUE(sendScan(ScanPort, "FROM-ALLOWED", "127.0.0.2"));
@@ -67,18 +67,18 @@ TEST_F(SettingsTest, AllowTakesRangesInPrefixForm) {
     EXPECT_TRUE(program->scanUntilListed("IN-RANGE", "127.0.0.3"));
     TestClient outside(ScanPort, "127.0.0.4");
     EXPECT_TRUE(outside.waitForPeerClose());
-    EXPECT_TRUE(waitUntil([&] { return clientLabel() == toWide(RefusedClientPrefix) + clientAddressOf(outside, "127.0.0.4"); }));
+    EXPECT_TRUE(waitUntil([&] { return clientLabel() == uiTextWith(UiString::标签客户端已拒绝, Language::Chinese, clientAddressOf(outside, "127.0.0.4")); }));
 }
 
 TEST_F(SettingsTest, AnAllowListWithAnyTypoLetsNobodyInAndSaysSo) {
     start("Allow=127.0.0.1, 10.0.0.0/33");
-    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid));
+    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误));
     TestClient phone(ScanPort, "127.0.0.1");
     ASSERT_TRUE(phone.connected());
     phone.sendAll("LISTED-BUT-REFUSED");
     EXPECT_TRUE(phone.waitForPeerClose());
     SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
-    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid)) << "a refused client does not replace it";
+    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误)) << "a refused client does not replace it";
     EXPECT_TRUE(program->history().empty());
 }
 
@@ -87,14 +87,14 @@ TEST_F(SettingsTest, AnAllowListWithAnyTypoLetsNobodyInAndSaysSo) {
 TEST_F(SettingsTest, AnAllowJoinedToTheLineBeforeLetsNobodyInAndSaysSo) {
     program = std::make_unique<Program>(std::string(DefaultConfigContent) + "Allow=127.0.0.1\r\n");
     ASSERT_TRUE(program->started());
-    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid));
+    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误));
     TestClient phone(ScanPort, "127.0.0.1");
     ASSERT_TRUE(phone.connected());
     phone.sendAll("JOINED-LINE");
     EXPECT_TRUE(phone.waitForPeerClose());
     SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
     EXPECT_TRUE(program->history().empty());
-    EXPECT_EQ(clientLabel(), toWide(AllowSettingInvalid));
+    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误));
 }
 
 // --- Log --------------------------------------------------------------------
@@ -183,7 +183,7 @@ TEST_F(SettingsTest, ALogHeldOpenByAnotherProgramLosesNoLine) {
         ASSERT_TRUE(waitUntil([&] { return target.text().find(code) != std::string::npos; }));
         expected += code + "\n";
     }
-    EXPECT_TRUE(waitUntil([&] { return statusLabel() == toWide(LogFailed); }));
+    EXPECT_TRUE(waitUntil([&] { return statusLabel() == chinese(UiString::标签6日志失败); }));
     held.reset();
     ASSERT_TRUE(waitUntil([&] { return linesOf(readFile(path)).size() == 4; }, 15000)) << readFile(path);
     std::string logged;

@@ -50,7 +50,7 @@ TEST(Executable, CarriesItsVersionAndItsManifest) {
     EXPECT_EQ(text("FileVersion"), toWide(PROGRAM_VERSION));
     EXPECT_EQ(text("ProductVersion"), toWide(PROGRAM_VERSION));
     EXPECT_EQ(text("OriginalFilename"), L"WenloScanner.exe");
-    EXPECT_EQ(text("ProductName"), toWide(MainWindowTitle));
+    EXPECT_EQ(text("ProductName"), chinese(UiString::MainWindowTitle));
     for (const char* name : {"CompanyName", "FileDescription", "LegalCopyright"})
         EXPECT_NE(text(name), L"(missing)") << name;
 

@@ -97,7 +97,7 @@ TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressShowsNoNetwork) {
     EXPECT_EQ(controls.portA, "");
     EXPECT_EQ(controls.portB, "");
     EXPECT_EQ(controls.count, "");
-    EXPECT_EQ(controls.address, "无网络");
+    EXPECT_EQ(controls.address, "");  // the window says so in words
     EXPECT_TRUE(state.localAddresses.empty());
 }
 

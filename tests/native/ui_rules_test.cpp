@@ -8,44 +8,22 @@
 
 namespace {
 
-TEST(HelpText, IsThe213BytesOfThirteenLines) {
-    EXPECT_EQ(HelpText.size(), 213u);
-    EXPECT_EQ(HelpText.substr(0, 2), "\r\n");
-    EXPECT_NE(HelpText.substr(HelpText.size() - 2), "\r\n");
-    std::size_t lines = 1;
-    for (std::size_t at = HelpText.find("\r\n"); at != std::string_view::npos; at = HelpText.find("\r\n", at + 2))
-        ++lines;
-    EXPECT_EQ(lines, 13u);
-    EXPECT_NE(HelpText.find("\xA3\xAC"), std::string_view::npos);  // the full-width comma
-}
-
-TEST(Texts, AreGbkBytes) {
-    EXPECT_EQ(CopySucceeded, "\xB8\xB4\xD6\xC6\xB3\xC9\xB9\xA6\xA3\xA1");
-    EXPECT_EQ(CloseQuestionTitle, "\xCC\xE1\xCA\xBE");
-}
-
-TEST(PortsDown, NameTheDownPortsInOneText) {
-    EXPECT_EQ(portsDownText({}), "");
-    EXPECT_EQ(portsDownText({1223}), "端口1223无法监听");
-    EXPECT_EQ(portsDownText({1224}), "端口1224无法监听");
-    EXPECT_EQ(portsDownText({1223, 1224}), "端口1223、1224无法监听");
-}
-
 // 标签6 tells one thing at a time: what stands and matters most.
 TEST(StatusText, APasteFailureThenTheLogsThenTheCopy) {
+    using enum UiString;
     struct Case {
         StatusFacts facts;
-        std::string_view text;
+        std::optional<UiString> text;
     };
     const Case cases[] = {
-        {{false, false, false}, ""},
-        {{true, false, false}, PasteFailed},
-        {{false, true, false}, LogFailed},
-        {{false, false, true}, CopySucceeded},
-        {{true, true, false}, PasteFailed},
-        {{false, true, true}, LogFailed},
-        {{true, true, true}, PasteFailed},
-        {{true, false, true}, PasteFailed},
+        {{false, false, false}, std::nullopt},
+        {{true, false, false}, 标签6粘贴失败},
+        {{false, true, false}, 标签6日志失败},
+        {{false, false, true}, 标签6复制成功},
+        {{true, true, false}, 标签6粘贴失败},
+        {{false, true, true}, 标签6日志失败},
+        {{true, true, true}, 标签6粘贴失败},
+        {{true, false, true}, 标签6粘贴失败},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusText(c.facts), c.text)

@@ -53,14 +53,14 @@ struct Owner {
         if (self && self->log && message == DiskLog::FlushMessage) self->log->onFlushMessage();
         if (self && message == DiskLog::StateMessage) self->states.push_back(DiskLog::stateOf(wParam, lParam));
         if (self && message == Probe) self->probeDelays.push_back(GetTickCount64() - static_cast<ULONGLONG>(lParam));
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 };
 
 TEST(DiskLog, ALogWhoseOpenBlocksHoldsUpNeitherTheWindowNorItsMessages) {
-    registerWindowClass("WenloLogOwner");
-    const WindowHandle window(CreateWindowExA(0, "WenloLogOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                              GetModuleHandleA(nullptr), nullptr));
+    registerWindowClass(L"WenloLogOwner");
+    const WindowHandle window(CreateWindowExW(0, L"WenloLogOwner", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                              GetModuleHandleW(nullptr), nullptr));
     Owner owner;
     attachWindow(window.get(), &owner, &Owner::proc);
     auto files = std::make_shared<GatedFiles>();
