@@ -100,7 +100,7 @@ TEST_F(LanguageTest, AProgramInAFolderNamedCafeFindsItsSettingsBesideItself) {
     const std::string cafe = outer.file("Caf\xE9");
     ASSERT_TRUE(CreateDirectoryA(cafe.c_str(), nullptr));
     ASSERT_TRUE(CopyFileA(builtProgramPath().c_str(), (cafe + "\\" PROGRAM_EXE).c_str(), FALSE));
-    writeFile(cafe + "\\WLconfig.ini", settingsWith("Language=zh\r\nNumber=3"));
+    writeFile(cafe + "\\WLconfig.ini", "[data]\r\nButton=0\r\nNumber=3\r\nLanguage=zh");
     const auto program = Program::startIn(cafe);
     ASSERT_TRUE(program->started());
     expectLanguage(*program, Language::Chinese);  // read from beside it
