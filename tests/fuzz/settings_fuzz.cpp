@@ -1,11 +1,12 @@
-// The hand-edited settings beyond the default file: "Allow" and "Mode" take
-// any bytes, and the scan log's fields take any code.
+// The hand-edited settings beyond the default file: "Allow", "Mode" and
+// "Language" take any bytes, and the scan log's fields take any code.
 #include <cstdlib>
 #include <string>
 
 #include "app/ScanOptions.h"
 #include "log/LogRules.h"
 #include "net/AllowList.h"
+#include "ui/UiTexts.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
     }
     modeTypesScans(value);
+    // A value that names no language leaves the choice to Windows.
+    const bool named = value.find_first_not_of(" \t") != std::string_view::npos;
+    for (const uint16_t windows : {uint16_t{0x0804}, uint16_t{0x0409}}) {
+        const Language language = languageFor(windows, value);
+        if (!named) check(language == (windows == 0x0804 ? Language::Chinese : Language::English));
+    }
 
     // The field holds the code, after an apostrophe where a formula could start.
     const std::string field = csvField(value);
