@@ -55,7 +55,7 @@ struct Arrived {
         else
             std::tie(code, codePage) = splitCode(state.options.encoding, text);
         tooLong = cut || code.size() > MaxCodeBytes;
-        if (tooLong) shortened = listedStart(code, codePage, state.options.codeLeadBytes);
+        if (tooLong) shortened = listedStart(code, codePage, state.options.codePage);
         kept = tooLong ? std::string_view(shortened) : code;
     }
 };

@@ -8,14 +8,13 @@
 
 #include "../base/Text.h"
 #include "../base/TextRules.h"
+#include "../encoding/CodeEncoding.h"
 
 // A code longer than this is no barcode (a QR code holds at most 7,089
 // digits): it is not typed, and only its start is listed.
 inline constexpr std::size_t MaxCodeBytes = 8192;
 inline constexpr std::size_t ListedStartBytes = 64;
-inline constexpr std::string_view CutMark = "…";
 inline constexpr std::string_view Utf8CutMark = "\xE2\x80\xA6";  // … in UTF-8
-inline constexpr std::string_view AsciiCutMark = "...";
 
 // The most Enter or Tab presses that one scan makes.  The repeat count comes
 // from a hand-edited file or from the box itself, and a count in the millions
@@ -26,11 +25,10 @@ inline constexpr int32_t MaxPressesPerScan = 1000;
 inline constexpr std::size_t MaxHistoryEntries = 10000;
 
 // The history entry of a code that is too long: its first ListedStartBytes
-// at most, cut at a character boundary (lead: the lead bytes of codePage),
-// followed by CutMark; for a code in UTF-8 at a boundary of UTF-8, followed
-// by Utf8CutMark; in another code page (codePage, as ScanJob has it), whose
-// "…" is not known here, "...".
-Text listedStart(std::string_view code, uint32_t codePage, const LeadBytes& lead);
+// at most, cut at a character boundary, followed by "…".  For a code in
+// UTF-8 (codePage, as ScanJob has it) that is UTF-8's; for any other, facts
+// tell the lead bytes and the "…" of its code page.
+Text listedStart(std::string_view code, uint32_t codePage, const CodePageFacts& facts);
 
 // How many of the oldest entries go once a list holds `count`.
 inline std::size_t historyExcess(std::size_t count) {

@@ -18,9 +18,9 @@ struct ScanOptions {
     bool typeScans = false;  // "Mode=type"
     bool frameLines = false; // "Frame=line": codes one per line on a kept connection
     CodeEncoding encoding;   // "Encoding"
-    // The lead bytes of encoding's code page, as the system knows them: a
-    // long code is cut between its characters.
-    LeadBytes codeLeadBytes;
+    // Encoding's code page as the system knows it: a long code is cut
+    // between its characters, and "…" follows in that code page.
+    CodePageFacts codePage;
 };
 
 // "Mode": "type" in any case, spaces around it allowed.

@@ -2,11 +2,21 @@
 // What the "Encoding" key says a sender's bytes are, and the code page each
 // code is read in.  Free of the platform.
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "../base/TextRules.h"
 
 // The code pages by their Windows numbers; 0 is the system's ANSI code page.
 inline constexpr uint32_t AnsiCodePage = 0;
 inline constexpr uint32_t Utf8CodePage = 65001;
+
+// What the system tells of the code page that codes not in UTF-8 are read
+// in: its lead bytes, and "…" in it ("..." where it has none).
+struct CodePageFacts {
+    LeadBytes lead;
+    std::string ellipsis = "...";
+};
 
 struct CodeEncoding {
     enum class Kind {

@@ -42,7 +42,33 @@ Text utf8Of(std::wstring_view text) {
 
 bool codePageInstalled(uint32_t codePage) { return codePage == CP_ACP || IsValidCodePage(codePage); }
 
+namespace {
+
+UINT systemPage(uint32_t codePage) { return codePage != AnsiCodePage && codePageInstalled(codePage) ? codePage : GetACP(); }
+
+}  // namespace
+
 LeadBytes leadBytesOf(uint32_t codePage) {
-    const UINT page = codePageInstalled(codePage) ? codePage : CP_ACP;
-    return LeadBytes::of([page](unsigned char byte) { return IsDBCSLeadByteEx(page, byte) != FALSE; });
+    const UINT page = systemPage(codePage);
+    const LeadBytes lead = LeadBytes::of([page](unsigned char byte) { return IsDBCSLeadByteEx(page, byte) != FALSE; });
+    // GB18030 (54936) names no lead bytes, yet its characters take two bytes
+    // or four, each begun by 0x81 to 0xFE: kept whole as pairs, as always.
+    CPINFO info = {};
+    if (lead == LeadBytes() && page != CP_UTF8 && page != CP_UTF7 && GetCPInfo(page, &info) && info.MaxCharSize > 1)
+        return LeadBytes::range(0x81, 0xFE);
+    return lead;
+}
+
+CodePageFacts codePageFactsOf(uint32_t codePage) {
+    CodePageFacts facts{leadBytesOf(codePage)};
+    const UINT page = systemPage(codePage);
+    const wchar_t ellipsis[] = L"\u2026";
+    char bytes[8] = {};
+    BOOL substituted = FALSE;
+    // Not a best fit: "." for "…" would read as part of the code.
+    const bool utf8 = page == CP_UTF8;
+    const int length = WideCharToMultiByte(page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, ellipsis, 1, bytes, sizeof bytes,
+                                           nullptr, utf8 ? nullptr : &substituted);
+    if (length > 0 && !substituted) facts.ellipsis.assign(bytes, static_cast<std::size_t>(length));
+    return facts;
 }

@@ -22,3 +22,5 @@ bool codePageInstalled(uint32_t codePage);
 // The lead bytes of a code page as the system knows them (0: the ANSI one);
 // none for UTF-8.  A code page the system lacks reads as the ANSI one.
 LeadBytes leadBytesOf(uint32_t codePage);
+// Its lead bytes and its "…".
+CodePageFacts codePageFactsOf(uint32_t codePage);

@@ -49,6 +49,7 @@ void check(bool condition) {
 // One arrival, handled as the first of its window.
 void checkHandled(std::string_view bytes) {
     AppState state;
+    state.options.codePage = {LeadBytes::range(0x81, 0xFE), "\xA1\xAD"};  // GBK's, with its "…"
     Controls controls;
     controls.count = "2";
     Desktop desktop;
@@ -67,8 +68,9 @@ void checkHandled(std::string_view bytes) {
     check(code.size() == text.size() || text.compare(code.size(), ScanSplitter.size(), ScanSplitter) == 0);
     if (code.size() > MaxCodeBytes) {
         check(desktop.presses == 0 && desktop.refused == controls.listed);
-        check(controls.listed.size() <= ListedStartBytes + CutMark.size());
-        check(code.starts_with(controls.listed.substr(0, controls.listed.size() - CutMark.size())));
+        const std::size_t mark = state.options.codePage.ellipsis.size();
+        check(controls.listed.size() <= ListedStartBytes + mark);
+        check(code.starts_with(controls.listed.substr(0, controls.listed.size() - mark)));
         return;
     }
     check(desktop.clipboard == code && controls.listed == code);

@@ -70,7 +70,7 @@ public:
 
 class ScanHandling : public testing::Test {
 protected:
-    ScanHandling() { state.options.codeLeadBytes = Gbk936; }
+    ScanHandling() { state.options.codePage = {Gbk936, "…"}; }
     AppState state;
     FakeWindow window;
     RecordingDesktop desktop;
@@ -362,9 +362,10 @@ TEST_F(ScanHandling, TheSplitterEndsACodeInEitherEncoding) {
 // A code too long, listed by its start: the mark in the code's own encoding.
 TEST(ListedStart, EndsWithTheMarkOfTheCodesEncoding) {
     const Text long3(100, 'x');
-    EXPECT_EQ(listedStart(long3, AnsiCodePage, Gbk936), Text(64, 'x') + "…");
-    EXPECT_EQ(listedStart(long3, Utf8CodePage, {}), Text(64, 'x') + "\xE2\x80\xA6");
-    EXPECT_EQ(listedStart(long3, 950, Big5950), Text(64, 'x') + "...");
+    EXPECT_EQ(listedStart(long3, AnsiCodePage, {Gbk936, "…"}), Text(64, 'x') + "…");
+    EXPECT_EQ(listedStart(long3, Utf8CodePage, {Gbk936, "…"}), Text(64, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(listedStart(long3, 950, {Big5950, "\xA1\x4B"}), Text(64, 'x') + "\xA1\x4B");
+    EXPECT_EQ(listedStart(long3, 437, {}), Text(64, 'x') + "...");
 }
 
 // The start is cut between characters of the code's own code page: on
@@ -380,7 +381,7 @@ TEST(ListedStart, CutsBetweenTheCharactersOfEachCodePage) {
         {936, odd, "x" + Text(62, '\xE9')}, {950, odd, "x" + Text(62, '\xE9')}, {1252, odd, "x" + Text(63, '\xE9')},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(listedStart(c.code, c.codePage, leadBytesFor(c.codePage)), c.start + "...") << c.codePage;
+        EXPECT_EQ(listedStart(c.code, c.codePage, {leadBytesFor(c.codePage), "."}), c.start + ".") << c.codePage;
 }
 
 TEST(HistoryCap, TheOldestEntriesGoBeyondTheCap) {

@@ -125,6 +125,27 @@ TEST(CodePages, DecodeEveryCodePageTheSettingMayName) {
 
 // What goes on the clipboard for a code in another code page: its text
 // exactly as Unicode, and as near as the ANSI code page comes.
+// What a long code's listed start is cut by: the code page's lead bytes and
+// its "…", as Windows has them; GB18030 names no lead bytes, UTF-8 has none.
+TEST(CodePages, TheLeadBytesAndEllipsisOfEachCodePage) {
+    const LeadBytes doubleByte = LeadBytes::range(0x81, 0xFE);
+    const struct {
+        uint32_t codePage;
+        LeadBytes lead;
+        std::string ellipsis;
+    } cases[] = {
+        {936, doubleByte, "\xA1\xAD"},   {AnsiCodePage, doubleByte, "\xA1\xAD"},  // the tests run on 936
+        {950, doubleByte, "\xA1\x4B"},   {54936, doubleByte, "\xA1\xAD"},
+        {1252, LeadBytes(), "\x85"},     {65001, LeadBytes(), "\xE2\x80\xA6"},
+        {437, LeadBytes(), "..."},       // no "…" in it
+    };
+    for (const auto& c : cases) {
+        const CodePageFacts facts = codePageFactsOf(c.codePage);
+        EXPECT_EQ(facts.lead, c.lead) << c.codePage;
+        EXPECT_EQ(facts.ellipsis, c.ellipsis) << c.codePage;
+    }
+}
+
 TEST(CodePages, TheClipboardHoldsACodeOfAnotherCodePageInBothForms) {
     const WindowHandle owner{CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)};
     const std::wstring code = wideOf(u8"货号-코드");
