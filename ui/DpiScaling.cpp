@@ -27,27 +27,44 @@ LOGFONTW stockFont() {
     return font;
 }
 
-// The default GUI font of a simplified-Chinese Windows has the glyphs of
-// the Chinese texts; any font has those of the English ones.
-bool stockFontDraws(Language language) {
-    return language == Language::English || stockFont().lfCharSet == GB2312_CHARSET;
+bool eastAsian(BYTE charSet) {
+    return charSet == GB2312_CHARSET || charSet == CHINESEBIG5_CHARSET || charSet == SHIFTJIS_CHARSET ||
+           charSet == HANGUL_CHARSET;
 }
 
-// Shipped with Windows 7 and later; its glyphs cover the Chinese texts.
-constexpr wchar_t YaHeiUi[] = L"Microsoft YaHei UI";
+// The default GUI font of a simplified-Chinese Windows has the glyphs of the
+// Chinese texts.  That of any Windows has the letters of the English ones,
+// but an East Asian one draws them all as wide as digits: too wide for the
+// labels, which were measured in the Western one.
+bool stockFontDraws(Language language) {
+    const BYTE charSet = stockFont().lfCharSet;
+    return language == Language::English ? !eastAsian(charSet) : charSet == GB2312_CHARSET;
+}
+
+LOGFONTW withFace(LOGFONTW font, UiTextView face) {
+    face = face.substr(0, LF_FACESIZE - 1);
+    face.copy(font.lfFaceName, face.size());
+    font.lfFaceName[face.size()] = L'\0';
+    font.lfCharSet = DEFAULT_CHARSET;
+    return font;
+}
 
 LOGFONTW interfaceFont(Language language) {
     if (stockFontDraws(language)) return stockFont();
+    // Tahoma 8 pt is the default GUI font of the Western Windows.
+    if (language == Language::English) {
+        LOGFONTW font = withFace(stockFont(), L"Tahoma");
+        font.lfHeight = -MulDiv(8, systemDpi(), 72);
+        return font;
+    }
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return stockFont();
-    LOGFONTW font = metrics.lfMessageFont;
-    if (fontInstalled(YaHeiUi)) {
-        UiTextView(YaHeiUi).copy(font.lfFaceName, LF_FACESIZE - 1);
-        font.lfFaceName[std::size(YaHeiUi) - 1] = L'\0';
-        font.lfCharSet = DEFAULT_CHARSET;
-    }
-    return font;
+    // Their glyphs cover the Chinese texts: the first from Windows 8 on, the
+    // second in Windows 7; else the message font, which Windows links to one.
+    for (const UiTextView face : {L"Microsoft YaHei UI", L"Microsoft YaHei"})
+        if (fontInstalled(face)) return withFace(metrics.lfMessageFont, face);
+    return metrics.lfMessageFont;
 }
 
 }  // namespace

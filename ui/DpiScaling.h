@@ -13,7 +13,8 @@ int windowDpi(HWND window);
 // default GUI font, as always, where it draws them.  Chinese texts on a
 // Windows whose default GUI font is no simplified-Chinese one (Traditional
 // Chinese, English, any other) take "Microsoft YaHei UI" when it is there,
-// else the message font.  Null where the stock font is the one.
+// else the message font; English ones on an East Asian Windows take Tahoma.
+// Null where the stock font is the one.
 FontHandle interfaceFontFor(int dpi, Language language);
 // The face of a label's own font: itself where the default GUI font draws the
 // language or the face is installed; else that of the interface font.

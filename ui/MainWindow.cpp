@@ -128,7 +128,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // onCreated: the start-up initialisation, before the window is first shown.
     initialiseOnStart(state, *self, config, LocalAddressList);
     if (!IsWindow(self->window_)) return self;
-    state.options.codeLeadBytes = leadBytesOf(state.options.encoding.codePage);
+    state.options.codePage = codePageFactsOf(state.options.encoding.codePage);
     // A sender held back must find its bytes waiting in the system, not here.
     if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
     self->showPortStatus();

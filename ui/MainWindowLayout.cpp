@@ -1,6 +1,7 @@
 // The main window's controls: made at their places for 96 DPI, and placed,
 // sized and given fonts again for the DPI of the screen the window is on.
 #include <tuple>
+#include <utility>
 
 #include "../net/TcpListener.h"
 #include "DpiScaling.h"
@@ -95,8 +96,10 @@ void MainWindow::createControls() {
         listener->setAdmission([this](uint32_t peer) { return state_.options.allow && state_.options.allow->allows(peer); });
     trayIcon_ = std::make_unique<TrayIcon>(window_);
     typing_ = std::make_unique<DesktopTyping>(window_, static_cast<DeliveryOutcomes&>(*this));
+    // At 96 DPI on a system of another (the scale changed since the log-on),
+    // the fonts too are those of 96.
     const int dpi = windowDpi(window_);
-    if (dpi != BaseDpi)
+    if (dpi != BaseDpi || dpi != systemDpi())
         applyDpi(dpi, nullptr);
     else if (uiFont_)
         for (Label* label : labels_) label->setDpi(dpi, uiFont_.get());
@@ -114,7 +117,8 @@ void MainWindow::spaceHistoryRows() {
 // scaled, centred on the screen.
 void MainWindow::applyDpi(int dpi, const RECT* suggested) {
     dpi_ = dpi;
-    uiFont_ = interfaceFontFor(dpi, language_);
+    // The old font goes once no control uses it any more.
+    const FontHandle previous = std::exchange(uiFont_, interfaceFontFor(dpi, language_));
     const HFONT f = font();
     if (suggested) {
         SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
