@@ -4,7 +4,7 @@
 #include "../encoding/Utf8.h"
 
 Text listedStart(std::string_view code, uint32_t codePage, const CodePageFacts& facts) {
-    if (codePage == Utf8CodePage) return Text(utf8Start(code, ListedStartBytes)) + Text(Utf8CutMark);
+    if (codePage == Utf8CodePage || facts.utf8) return Text(utf8Start(code, ListedStartBytes)) + Text(Utf8CutMark);
     std::size_t end = 0;
     while (end < code.size()) {
         // A lead byte and its trail byte stay together; a lead byte with

@@ -26,8 +26,9 @@ inline constexpr std::size_t MaxHistoryEntries = 10000;
 
 // The history entry of a code that is too long: its first ListedStartBytes
 // at most, cut at a character boundary, followed by "…".  For a code in
-// UTF-8 (codePage, as ScanJob has it) that is UTF-8's; for any other, facts
-// tell the lead bytes and the "…" of its code page.
+// UTF-8 (codePage, as ScanJob has it, or an ANSI code page that is UTF-8)
+// that is UTF-8's; for any other, facts tell the lead bytes and the "…" of
+// its code page.
 Text listedStart(std::string_view code, uint32_t codePage, const CodePageFacts& facts);
 
 // How many of the oldest entries go once a list holds `count`.

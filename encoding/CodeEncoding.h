@@ -12,10 +12,12 @@ inline constexpr uint32_t AnsiCodePage = 0;
 inline constexpr uint32_t Utf8CodePage = 65001;
 
 // What the system tells of the code page that codes not in UTF-8 are read
-// in: its lead bytes, and "…" in it ("..." where it has none).
+// in: its lead bytes, and "…" in it ("..." where it has none).  An ANSI code
+// page may be UTF-8 itself (the "Beta: Use Unicode UTF-8" option).
 struct CodePageFacts {
     LeadBytes lead;
     std::string ellipsis = "...";
+    bool utf8 = false;
 };
 
 struct CodeEncoding {

@@ -60,8 +60,9 @@ LeadBytes leadBytesOf(uint32_t codePage) {
 }
 
 CodePageFacts codePageFactsOf(uint32_t codePage) {
-    CodePageFacts facts{leadBytesOf(codePage)};
     const UINT page = systemPage(codePage);
+    CodePageFacts facts{leadBytesOf(codePage)};
+    facts.utf8 = page == CP_UTF8;
     const wchar_t ellipsis[] = L"\u2026";
     char bytes[8] = {};
     BOOL substituted = FALSE;

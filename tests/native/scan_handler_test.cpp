@@ -366,6 +366,11 @@ TEST(ListedStart, EndsWithTheMarkOfTheCodesEncoding) {
     EXPECT_EQ(listedStart(long3, Utf8CodePage, {Gbk936, "…"}), Text(64, 'x') + "\xE2\x80\xA6");
     EXPECT_EQ(listedStart(long3, 950, {Big5950, "\xA1\x4B"}), Text(64, 'x') + "\xA1\x4B");
     EXPECT_EQ(listedStart(long3, 437, {}), Text(64, 'x') + "...");
+    // A Windows whose ANSI code page is UTF-8: its codes are cut as UTF-8.
+    const Text han = Text(utf8Bytes(u8"中"));
+    Text threes;
+    for (int i = 0; i < 30; ++i) threes += han;
+    EXPECT_EQ(listedStart(threes, AnsiCodePage, {{}, "\xE2\x80\xA6", true}), threes.substr(0, 63) + "\xE2\x80\xA6");
 }
 
 // The start is cut between characters of the code's own code page: on

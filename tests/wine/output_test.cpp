@@ -143,6 +143,7 @@ TEST(CodePages, TheLeadBytesAndEllipsisOfEachCodePage) {
         const CodePageFacts facts = codePageFactsOf(c.codePage);
         EXPECT_EQ(facts.lead, c.lead) << c.codePage;
         EXPECT_EQ(facts.ellipsis, c.ellipsis) << c.codePage;
+        EXPECT_EQ(facts.utf8, c.codePage == 65001) << c.codePage;
     }
 }
 
