@@ -14,6 +14,8 @@ bool setClipboardText(HWND owner, const Text& text);
 // The same for Unicode text: CF_UNICODETEXT exactly, CF_TEXT as the ANSI
 // code page holds it.
 bool setClipboardText(HWND owner, const std::wstring& text);
+// The same for a code in its code page, as textBlocks makes it.
+bool setClipboardCode(HWND owner, const Text& code, uint32_t codePage);
 
 // A movable global memory block holding a copy of size bytes.
 GlobalMemory globalBlock(const void* bytes, std::size_t size);

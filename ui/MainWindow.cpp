@@ -320,12 +320,18 @@ bool MainWindow::confirmClose() {
     return closeAllowed(answer);
 }
 
-// The entry as the list shows it: CF_UNICODETEXT exactly, CF_TEXT as the
-// ANSI code page holds it, which for a code in that code page is its bytes.
+// The entry's code: CF_TEXT its own bytes when it is in the ANSI code page,
+// else as that code page holds it; CF_UNICODETEXT as the list shows it.
 void MainWindow::copyHistoryEntry() {
     status_.copied = false;
     showStatus();
     const auto index = static_cast<int>(SendMessageW(列表框1, LB_GETCURSEL, 0, 0));
+    if (index >= 0 && static_cast<std::size_t>(index) < listed_.size()) {
+        status_.copied = setClipboardCode(window_, listed_[static_cast<std::size_t>(index)].code,
+                                          listed_[static_cast<std::size_t>(index)].codePage);
+        showStatus();
+        return;
+    }
     std::wstring entry;
     const LRESULT length = index < 0 ? LB_ERR : SendMessageW(列表框1, LB_GETTEXTLEN, index, 0);
     if (length != LB_ERR) {
@@ -452,15 +458,19 @@ void MainWindow::listSettledScans() {
     KillTimer(window_, ListTimerId);
     listTimerRunning_ = false;
     lastListedAt_ = GetTickCount64();
-    std::vector<Unlisted> entries;
+    std::vector<HistoryEntry> entries;
     entries.reserve(unlisted_.size());  // what fails to allocate fails before anything is taken
-    unlisted_.release([&entries](Unlisted entry) { entries.push_back(std::move(entry)); });
+    unlisted_.release([&entries](HistoryEntry entry) { entries.push_back(std::move(entry)); });
     const RedrawPaused paused(列表框1, entries.size() > 1);
-    for (const Unlisted& entry : entries) {
+    for (HistoryEntry& entry : entries) {
         const std::wstring code = utf16Of(entry.code, entry.codePage);
         const LRESULT count = SendMessageW(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
-        for (std::size_t excess = count > 0 ? historyExcess(static_cast<std::size_t>(count)) : 0; excess > 0; --excess)
+        if (count <= 0) continue;  // the list refused it
+        listed_.push_back(std::move(entry));
+        for (std::size_t excess = historyExcess(static_cast<std::size_t>(count)); excess > 0; --excess) {
             SendMessageW(列表框1, LB_DELETESTRING, 0, 0);
+            listed_.pop_front();
+        }
     }
 }
 void MainWindow::setPortAText(const Text& text) { setEditText(编辑框端口A, text); }

@@ -3,6 +3,7 @@
 // last client, the keys pressed after each scan, and the history of codes.
 // It owns its controls, the two listeners and the tray entry; all of them
 // end with it.
+#include <deque>
 #include <memory>
 
 #include "../app/AppState.h"
@@ -163,11 +164,14 @@ private:
     // after each outcome is known: adding to a list that scrolls takes the
     // window thread, and the machine, for milliseconds under some systems,
     // which the target needs right then for the paste and the keys after it.
-    struct Unlisted {
+    struct HistoryEntry {
         Text code;
         uint32_t codePage;
     };
-    ArrivalOrder<Unlisted> unlisted_;
+    ArrivalOrder<HistoryEntry> unlisted_;
+    // The code of each entry of 列表框1, in its order: a copy gives the
+    // code's own bytes back, not those of the text the list shows.
+    std::deque<HistoryEntry> listed_;
     bool listTimerRunning_ = false;
     ULONGLONG lastListedAt_ = 0;
     StatusFacts status_;                   // what 标签6 tells

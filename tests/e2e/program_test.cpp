@@ -146,14 +146,17 @@ TEST_F(ProgramTest, ADoubleClickOnAHistoryEntryCopiesIt) {
     ASSERT_TRUE(program.started());
     FocusedEdit target;
     ASSERT_TRUE(target.takeFocus());
-    ASSERT_TRUE(sendScan(ScanPort, "条码123"));
+    // Its last byte begins a character that never comes: the list shows a
+    // stand-in for it, and the copy still gives the code's own bytes.
+    ASSERT_TRUE(sendScan(ScanPort, "条码123\x81"));
     ASSERT_TRUE(waitUntil([&] { return program.history().size() == 1; }));
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
     program.copyFirstHistoryEntry();
     EXPECT_TRUE(waitUntil([&] { return windowTextOf(at(program, CopyLabel)) == chinese(UiString::标签6复制成功); }));
-    EXPECT_EQ(clipboardText(), "条码123");
+    EXPECT_EQ(clipboardText(), "条码123\x81");
+    EXPECT_EQ(clipboardUnicodeText(), program.history().front());
 }
 
 TEST_F(ProgramTest, EscAsksFirstCancelKeepsTheProgramAndOkEndsItFreeingThePorts) {
