@@ -9,7 +9,9 @@ Text listedStart(std::string_view code, uint32_t codePage, const CodePageFacts& 
     while (end < code.size()) {
         // A lead byte and its trail byte stay together; a lead byte with
         // nothing after it is left out.
-        const std::size_t step = facts.lead(code[end]) ? 2 : 1;
+        std::size_t step = facts.lead(code[end]) ? 2 : 1;
+        if (step == 2 && facts.fourByteSequences && end + 1 < code.size() && code[end + 1] >= '0' && code[end + 1] <= '9')
+            step = 4;
         if (end + step > ListedStartBytes || end + step > code.size()) break;
         end += step;
     }

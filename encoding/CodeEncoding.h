@@ -18,6 +18,8 @@ struct CodePageFacts {
     LeadBytes lead;
     std::string ellipsis = "...";
     bool utf8 = false;
+    // GB18030: a lead byte and a digit begin a character of four bytes.
+    bool fourByteSequences = false;
 };
 
 struct CodeEncoding {

@@ -44,6 +44,8 @@ bool codePageInstalled(uint32_t codePage) { return codePage == CP_ACP || IsValid
 
 namespace {
 
+constexpr UINT Gb18030 = 54936;
+
 UINT systemPage(uint32_t codePage) { return codePage != AnsiCodePage && codePageInstalled(codePage) ? codePage : GetACP(); }
 
 }  // namespace
@@ -51,25 +53,24 @@ UINT systemPage(uint32_t codePage) { return codePage != AnsiCodePage && codePage
 LeadBytes leadBytesOf(uint32_t codePage) {
     const UINT page = systemPage(codePage);
     const LeadBytes lead = LeadBytes::of([page](unsigned char byte) { return IsDBCSLeadByteEx(page, byte) != FALSE; });
-    // GB18030 (54936) names no lead bytes, yet its characters take two bytes
-    // or four, each begun by 0x81 to 0xFE: kept whole as pairs, as always.
-    CPINFO info = {};
-    if (lead == LeadBytes() && page != CP_UTF8 && page != CP_UTF7 && GetCPInfo(page, &info) && info.MaxCharSize > 1)
-        return LeadBytes::range(0x81, 0xFE);
-    return lead;
+    // GB18030 names no lead bytes, yet its characters of two bytes or four
+    // each begin with one from 0x81 to 0xFE.
+    return page == Gb18030 ? LeadBytes::range(0x81, 0xFE) : lead;
 }
 
 CodePageFacts codePageFactsOf(uint32_t codePage) {
     const UINT page = systemPage(codePage);
     CodePageFacts facts{leadBytesOf(codePage)};
     facts.utf8 = page == CP_UTF8;
-    const wchar_t ellipsis[] = L"\u2026";
+    facts.fourByteSequences = page == Gb18030;
+    // Kept only when it reads back as "…": a stand-in or a best fit (".")
+    // would read as part of the code.  Converted without flags, which some
+    // code pages (GB18030, ISO-2022) refuse.
+    const wchar_t ellipsis = L'\u2026';
     char bytes[8] = {};
-    BOOL substituted = FALSE;
-    // Not a best fit: "." for "…" would read as part of the code.
-    const bool utf8 = page == CP_UTF8;
-    const int length = WideCharToMultiByte(page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, ellipsis, 1, bytes, sizeof bytes,
-                                           nullptr, utf8 ? nullptr : &substituted);
-    if (length > 0 && !substituted) facts.ellipsis.assign(bytes, static_cast<std::size_t>(length));
+    const int length = WideCharToMultiByte(page, 0, &ellipsis, 1, bytes, sizeof bytes, nullptr, nullptr);
+    wchar_t back[2] = {};
+    if (length > 0 && MultiByteToWideChar(page, 0, bytes, length, back, 2) == 1 && back[0] == ellipsis)
+        facts.ellipsis.assign(bytes, static_cast<std::size_t>(length));
     return facts;
 }

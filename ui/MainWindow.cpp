@@ -464,9 +464,12 @@ void MainWindow::listSettledScans() {
     const RedrawPaused paused(列表框1, entries.size() > 1);
     for (HistoryEntry& entry : entries) {
         const std::wstring code = utf16Of(entry.code, entry.codePage);
+        listed_.push_back(std::move(entry));  // first: what fails to allocate leaves the list as it was
         const LRESULT count = SendMessageW(列表框1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code.c_str())) + 1;
-        if (count <= 0) continue;  // the list refused it
-        listed_.push_back(std::move(entry));
+        if (count <= 0) {
+            listed_.pop_back();  // the list refused it
+            continue;
+        }
         for (std::size_t excess = historyExcess(static_cast<std::size_t>(count)); excess > 0; --excess) {
             SendMessageW(列表框1, LB_DELETESTRING, 0, 0);
             listed_.pop_front();

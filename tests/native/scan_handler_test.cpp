@@ -366,6 +366,14 @@ TEST(ListedStart, EndsWithTheMarkOfTheCodesEncoding) {
     EXPECT_EQ(listedStart(long3, Utf8CodePage, {Gbk936, "…"}), Text(64, 'x') + "\xE2\x80\xA6");
     EXPECT_EQ(listedStart(long3, 950, {Big5950, "\xA1\x4B"}), Text(64, 'x') + "\xA1\x4B");
     EXPECT_EQ(listedStart(long3, 437, {}), Text(64, 'x') + "...");
+    // GB18030's four-byte characters stay whole too.
+    Text fours = "A";
+    for (int i = 0; i < 20; ++i) fours += "\x81\x30\x81\x30";
+    CodePageFacts gb18030{Gbk936, "\xA1\xAD"};
+    gb18030.fourByteSequences = true;
+    EXPECT_EQ(listedStart(fours, 54936, gb18030), fours.substr(0, 61) + "\xA1\xAD");
+    EXPECT_EQ(listedStart("\xB0\xA1\x81\x30\x81\x30" + Text(70, 'x'), 54936, gb18030),
+              "\xB0\xA1\x81\x30\x81\x30" + Text(58, 'x') + "\xA1\xAD");
     // A Windows whose ANSI code page is UTF-8: its codes are cut as UTF-8.
     const Text han = Text(utf8Bytes(u8"中"));
     Text threes;

@@ -123,8 +123,6 @@ TEST(CodePages, DecodeEveryCodePageTheSettingMayName) {
     EXPECT_EQ(ansiOf(wideOf(u8"货号-코드")), "货号-??");
 }
 
-// What goes on the clipboard for a code in another code page: its text
-// exactly as Unicode, and as near as the ANSI code page comes.
 // What a long code's listed start is cut by: the code page's lead bytes and
 // its "…", as Windows has them; GB18030 names no lead bytes, UTF-8 has none.
 TEST(CodePages, TheLeadBytesAndEllipsisOfEachCodePage) {
@@ -144,9 +142,13 @@ TEST(CodePages, TheLeadBytesAndEllipsisOfEachCodePage) {
         EXPECT_EQ(facts.lead, c.lead) << c.codePage;
         EXPECT_EQ(facts.ellipsis, c.ellipsis) << c.codePage;
         EXPECT_EQ(facts.utf8, c.codePage == 65001) << c.codePage;
+        // Wine reads 54936 but does not count it as valid: there it is 936.
+        EXPECT_EQ(facts.fourByteSequences, c.codePage == 54936 && IsValidCodePage(54936)) << c.codePage;
     }
 }
 
+// What goes on the clipboard for a code in another code page: its text
+// exactly as Unicode, and as near as the ANSI code page comes.
 TEST(CodePages, TheClipboardHoldsACodeOfAnotherCodePageInBothForms) {
     const WindowHandle owner{CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)};
     const std::wstring code = wideOf(u8"货号-코드");
