@@ -25,6 +25,12 @@ public:
     ProcessSockets& operator=(const ProcessSockets&) = delete;
 };
 
+// The settings may name the language, else it is that of the user's
+// Windows; the file is read, never made, here.
+Language interfaceLanguage(ConfigFile& config) {
+    return languageFor(GetUserDefaultUILanguage(), config.readConfigValue("data", "Language"));
+}
+
 int runMessageLoop(MainWindow* mainWindow) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -45,7 +51,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     if (instance.other() == OtherCopy::RunningElevated) {
         // Windows keeps this copy from reaching that one's window: the user is told.
         ConfigFile config(executableDirectory());
-        const Language language = languageFor(GetUserDefaultUILanguage(), config.readConfigValue("data", "Language"));
+        const Language language = interfaceLanguage(config);
         MessageBoxW(nullptr, UiText(uiText(UiString::管理员运行框, language)).c_str(),
                     UiText(uiText(UiString::提示标题, language)).c_str(), MB_OK | MB_ICONINFORMATION);
         return 0;
@@ -59,7 +65,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     SetCurrentDirectoryA((config.runDirectory() + "\\").c_str());  // "C:" alone would not name the root
     AppState state;
     const WindowHandle helpOwner = createHiddenOwnerWindow();
-    const auto mainWindow = MainWindow::create(state, config, helpOwner.get(), startsInTray(arguments ? arguments : ""));
+    const auto mainWindow = MainWindow::create(state, config, helpOwner.get(), interfaceLanguage(config),
+                                               startsInTray(arguments ? arguments : ""));
     if (!mainWindow) return 1;
     return runMessageLoop(mainWindow.get());
 }

@@ -100,11 +100,10 @@ MainWindow::~MainWindow() {
     if (window_) DestroyWindow(window_);
 }
 
-std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray) {
+std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& config, HWND helpOwner,
+                                               Language language, bool inTray) {
     static const ATOM registered = registerMainClass();
     (void)registered;
-    // The settings may name the language; the file is read, never made, here.
-    const Language language = languageFor(GetUserDefaultUILanguage(), config.readConfigValue("data", "Language"));
     std::unique_ptr<MainWindow> self(new MainWindow(state, helpOwner, language));
 
     processPendingMessages();  // delivery is suspended until the window is built
@@ -325,21 +324,11 @@ bool MainWindow::confirmClose() {
 void MainWindow::copyHistoryEntry() {
     status_.copied = false;
     showStatus();
-    const auto index = static_cast<int>(SendMessageW(列表框1, LB_GETCURSEL, 0, 0));
-    if (index >= 0 && static_cast<std::size_t>(index) < listed_.size()) {
-        status_.copied = setClipboardCode(window_, listed_[static_cast<std::size_t>(index)].code,
-                                          listed_[static_cast<std::size_t>(index)].codePage);
-        showStatus();
-        return;
-    }
-    std::wstring entry;
-    const LRESULT length = index < 0 ? LB_ERR : SendMessageW(列表框1, LB_GETTEXTLEN, index, 0);
-    if (length != LB_ERR) {
-        entry.resize(static_cast<std::size_t>(length) + 1);
-        const LRESULT got = SendMessageW(列表框1, LB_GETTEXT, index, reinterpret_cast<LPARAM>(entry.data()));
-        entry.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
-    }
-    status_.copied = setClipboardText(window_, entry);
+    // No selection copies an empty text, as an empty entry would.
+    const auto index = static_cast<std::size_t>(SendMessageW(列表框1, LB_GETCURSEL, 0, 0));
+    const HistoryEntry none{{}, AnsiCodePage};
+    const HistoryEntry& entry = index < listed_.size() ? listed_[index] : none;
+    status_.copied = setClipboardCode(window_, entry.code, entry.codePage);
     showStatus();
 }
 

@@ -33,7 +33,8 @@ public:
     // Builds the window with event delivery suspended, runs the start-up
     // initialisation, then shows it.  Null when the window cannot be created.
     // inTray: the window starts hidden, with its notification-area entry.
-    static std::unique_ptr<MainWindow> create(AppState& state, ConfigFile& config, HWND helpOwner, bool inTray);
+    static std::unique_ptr<MainWindow> create(AppState& state, ConfigFile& config, HWND helpOwner, Language language,
+                                              bool inTray);
     static constexpr wchar_t ClassName[] = L"WenloMainWindow";
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;

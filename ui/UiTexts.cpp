@@ -1,6 +1,7 @@
 #include "UiTexts.h"
 
 #include <array>
+#include <string>
 
 #include "../base/TextRules.h"
 
@@ -118,11 +119,4 @@ UiText uiTextWith(UiString id, Language language, UiTextView filler) {
     return text;
 }
 
-UiText uiNumber(uint64_t value) {
-    UiText digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value);
-    return digits;
-}
+UiText uiNumber(uint64_t value) { return std::to_wstring(value); }
