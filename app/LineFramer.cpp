@@ -57,7 +57,7 @@ std::optional<LineFramer::Line> LineFramer::next() {
     if (closed_ && !partial_.empty()) {
         given_ = std::move(partial_);
         partial_.clear();
-        return Line{given_, false};
+        return Line{given_, false, broken_};
     }
     return std::nullopt;
 }

@@ -20,11 +20,16 @@ public:
     struct Line {
         std::string_view bytes;  // valid until the next call
         bool tooLong = false;    // then bytes holds its first CapBytes + 1
+        bool broken = false;     // the unterminated end of a connection that broke
     };
 
     void take(std::string_view bytes);
-    // The connection is closed: an unterminated last line is a line too.
-    void close() { closed_ = true; }
+    // The connection is closed: an unterminated last line is a line too,
+    // marked broken when the connection ended with an error.
+    void close(bool broken = false) {
+        closed_ = true;
+        broken_ = broken;
+    }
     // The next complete line, none until more comes.  Empty lines are skipped.
     std::optional<Line> next();
     // Closed, and every line given.
@@ -39,4 +44,5 @@ private:
     bool afterCr_ = false;   // an LF next ends nothing: it belongs to the CR
     bool skipping_ = false;  // the rest of a line too long
     bool closed_ = false;
+    bool broken_ = false;
 };

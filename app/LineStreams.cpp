@@ -10,7 +10,7 @@ std::vector<LineStreams::Stream>::iterator LineStreams::findOpen(const Peer& cli
 LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
     const auto found = findOpen(client);
     if (found != streams_.end()) return *found;
-    streams_.push_back({client, {}, false, false});
+    streams_.push_back({client, {}, false, false, nullptr});
     return streams_.back();
 }
 
@@ -20,11 +20,11 @@ void LineStreams::take(const Peer& client, std::string_view bytes) {
     drain(static_cast<std::size_t>(&stream - streams_.data()));
 }
 
-void LineStreams::closed(const Peer& client) {
+void LineStreams::closed(const Peer& client, bool broken) {
     const auto found = findOpen(client);
     if (found == streams_.end()) return;  // it never sent a byte
     found->closed = true;
-    found->framer.close();
+    found->framer.close(broken);
     drain(static_cast<std::size_t>(found - streams_.begin()));
 }
 
@@ -53,10 +53,12 @@ bool LineStreams::drain(std::size_t index) {
             stream.paused = true;
             return false;
         }
+        const bool linesWaited = stream.paused;
         const auto line = stream.framer.next();
         if (!line) break;
         const Peer client = stream.client;
-        flow_.handleLine(line->bytes, line->tooLong, client);
+        const std::shared_ptr<ScanRun> run = runFor(stream, linesWaited);
+        flow_.handleLine(*line, client, run);
     }
     Stream& stream = streams_[index];
     if (stream.framer.done()) {
@@ -69,6 +71,16 @@ bool LineStreams::drain(std::size_t index) {
         if (!stream.closed) flow_.resumeReading(stream.client);
     }
     return true;
+}
+
+// A run goes on while its codes wait in the queue or here, and for
+// RunGapMs after its last one settled.
+const std::shared_ptr<ScanRun>& LineStreams::runFor(Stream& stream, bool linesWaited) {
+    const ScanRun* run = stream.run.get();
+    const bool goesOn = run && (linesWaited || run->pending > 0 ||
+                                flow_.nowMs() - static_cast<int64_t>(run->quietSince) < RunGapMs);
+    if (!goesOn) stream.run = std::make_shared<ScanRun>();
+    return stream.run;
 }
 
 bool LineStreams::holding() const {

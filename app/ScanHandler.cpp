@@ -62,10 +62,10 @@ struct Arrived {
 
 // An admitted arrival is listed, and typed or refused.
 void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
-            const Arrived& arrived, const Peer& client) {
+            const Arrived& arrived, const Peer& client, bool broken, const std::shared_ptr<ScanRun>& run = nullptr) {
     const uint64_t ticket = record.recordArrival(client, arrived.kept, arrived.codePage, false);
     ScanJob job{.code = {}, .keysAfter = {}, .typeIt = state.options.typeScans, .ticket = ticket,
-                .codePage = arrived.codePage};
+                .codePage = arrived.codePage, .run = run};
     std::optional<NotTyped> refused;
     // An empty text gives no piece: such an arrival opens the window, but
     // nothing is typed or listed.
@@ -76,6 +76,8 @@ void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, S
             controls.addHistory(job.code, job.codePage, job.ticket);
             if (arrived.tooLong)
                 refused = NotTyped::TooLong;
+            else if (broken)
+                refused = NotTyped::Broken;
             else
                 job.keysAfter = keysAfterPaste(controls);
         }
@@ -93,22 +95,23 @@ void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, S
 }  // namespace
 
 void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
-                   std::string_view bytes, const Peer& client) {
+                   std::string_view bytes, const Peer& client, bool broken) {
     // The record names dropped arrivals by their code too.
     const Arrived arrived(state, bytes, false);
     if (!state.suppression.admit(client.ip, controls.nowMs())) {
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(state, controls, record, output, arrived, client);
+    passOn(state, controls, record, output, arrived, client, broken);
 }
 
 void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
-                std::string_view line, bool tooLong, const Peer& client) {
-    const Arrived arrived(state, line, tooLong);
-    if (!state.suppression.admitCode(client.ip, arrived.kept, controls.nowMs())) {
+                const LineFramer::Line& line, const Peer& client, const std::shared_ptr<ScanRun>& run) {
+    const Arrived arrived(state, line.bytes, line.tooLong);
+    // A piece cut short is always told: the user must know a scan may be missing.
+    if (!line.broken && !state.suppression.admitCode(client.ip, arrived.kept, controls.nowMs())) {
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(state, controls, record, output, arrived, client);
+    passOn(state, controls, record, output, arrived, client, line.broken, run);
 }

@@ -3,6 +3,7 @@
 // order but are released in the order of their tickets: the scan log's
 // lines, the history's entries.  Free of the platform.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -32,13 +33,19 @@ public:
             }
     }
 
-    // Hands the settled items at the front to take, in order.
+    // Hands the settled items at the front to take, in order, at most
+    // `most` of them.
     template <typename Take>
-    void release(Take take) {
-        while (!entries_.empty() && entries_.front().settled) {
+    void release(Take take, std::size_t most = SIZE_MAX) {
+        for (; most > 0 && !entries_.empty() && entries_.front().settled; --most) {
             take(std::move(entries_.front().item));
             entries_.pop_front();
         }
+    }
+
+    // Forgets the oldest items, settled or not, beyond the newest `most`.
+    void keepNewest(std::size_t most) {
+        while (entries_.size() > most) entries_.pop_front();
     }
 
     bool frontSettled() const { return !entries_.empty() && entries_.front().settled; }

@@ -18,7 +18,6 @@ enum Timer : UINT_PTR {
 inline constexpr UINT TrayCallback = WM_APP + 0x64;    // the notification-area entry
 inline constexpr UINT ResumeDelivery = WM_APP + 0x66;  // the next scan, after the read that freed the slot
 inline constexpr UINT LogFlush = WM_APP + 0x67;        // the scan log's lines, after the message that settled them
-inline constexpr UINT TargetAnswered = WM_APP + 0x68;  // a window the scan path waits on takes messages again
 inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show yourself
 inline constexpr UINT LogStateChanged = WM_APP + 0x6A; // the scan log's writer: wParam failing, lParam lines lost
 inline constexpr UINT AddressesChanged = WM_APP + 0x6B; // Windows reports a change of the IP interfaces

@@ -13,6 +13,7 @@ add_executable(core_tests
   tests/native/paste_slot_rules_test.cpp
   tests/native/gathering_test.cpp
   tests/native/line_framer_test.cpp
+  tests/native/batch_run_test.cpp
   tests/native/encoding_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp

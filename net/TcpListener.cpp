@@ -87,7 +87,7 @@ LRESULT CALLBACK TcpListener::notificationProc(HWND window, UINT message, WPARAM
         else if (message == ReadOnMessage)
             self->readOn(static_cast<SOCKET>(wParam));
         else
-            self->onClientReady(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam));
+            self->onClientReady(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
         return LRESULT(0);
     });
 }
@@ -131,13 +131,16 @@ std::vector<TcpListener::ClientEntry>::iterator TcpListener::findClient(const Pe
     return std::find_if(clients_.begin(), clients_.end(), [&peer](const ClientEntry& c) { return c.peer == peer; });
 }
 
-void TcpListener::onClientReady(SOCKET socket, WORD event) {
+void TcpListener::onClientReady(SOCKET socket, WORD event, WORD error) {
     // A notification may still be queued for a socket that is closed by now,
     // and its number may already name another connection: only registered
     // sockets are served, and nothing is ever closed on a stale notification.
     const auto client = findClient(socket);
     if (client == clients_.end()) return;
-    if (event == FD_CLOSE) client->closeSeen = true;
+    if (event == FD_CLOSE) {
+        client->closeSeen = true;
+        client->broken = error != 0;
+    }
     // Windows posts no further read notification until the socket is read:
     // a paused client costs nothing until it is resumed.
     if (client->paused) return;
@@ -239,6 +242,6 @@ void TcpListener::onClientClosed(SOCKET socket) {
     if (client == clients_.end()) return;
     ClientEntry leaving = std::move(*client);
     clients_.erase(client);
-    if (handlers_.onClientLeft) handlers_.onClientLeft(leaving.peer);
+    if (handlers_.onClientLeft) handlers_.onClientLeft(leaving.peer, leaving.broken);
     closeSocket(leaving.socket);
 }

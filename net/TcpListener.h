@@ -23,7 +23,9 @@ public:
         std::function<void(const Peer& client)> onClientEntered;
         // The bytes belong to the listener and are valid only during the call.
         std::function<void(std::string_view bytes, const Peer& client)> onDataArrived;
-        std::function<void(const Peer& client)> onClientLeft;
+        // broken: the connection ended with an error (a reset, a time-out),
+        // not in good order, so what it sent last may be cut short.
+        std::function<void(const Peer& client, bool broken)> onClientLeft;
         // A connection that the admission turned away, closed at acceptance.
         std::function<void(const Peer& client)> onClientRefused;
     };
@@ -60,13 +62,14 @@ private:
         Peer peer;
         bool paused = false;
         bool closeSeen = false;  // the peer has closed; what it sent may still wait
+        bool broken = false;     // ... with an error
     };
 
     static LRESULT CALLBACK notificationProc(HWND, UINT, WPARAM, LPARAM);
     bool startListening();
     void closeSocket(SocketHandle& socket);
     void onAcceptReady();
-    void onClientReady(SOCKET socket, WORD event);
+    void onClientReady(SOCKET socket, WORD event, WORD error);
     void onClientData(SOCKET socket);
     void onClientClosed(SOCKET socket);
     void readOn(SOCKET socket);

@@ -2,7 +2,7 @@
 // The Win32 side of the scan path: delayed rendering on the clipboard, one
 // SendInput per scan, the held modifiers, and the checks of the window in
 // front.  The owner window is the clipboard's owner; it passes on the
-// clipboard messages, the timer and the two messages below.
+// clipboard messages, the timer and the message below.
 #include <array>
 
 #include "../base/MainWindowIds.h"
@@ -15,7 +15,6 @@ class DesktopTyping final : private DeliveryDesktop, private ProcessQueries {
 public:
     static constexpr UINT_PTR TimerId = MainWindowIds::DeliveryTimer;
     static constexpr UINT ResumeMessage = MainWindowIds::ResumeDelivery;
-    static constexpr UINT AnsweredMessage = MainWindowIds::TargetAnswered;  // wParam: the serial
 
     DesktopTyping(HWND owner, DeliveryOutcomes& outcomes);
     ~DesktopTyping();
@@ -30,7 +29,6 @@ public:
     void onDestroyClipboard();         // WM_DESTROYCLIPBOARD
     void onTimer() { delivery_.onTimer(); }
     void onResume() { delivery_.onResume(); }
-    void onTargetAnswered(uint64_t serial) { delivery_.onTargetAnswered(serial); }  // TargetAnswered
 
 private:
     // The data of the scan on offer, prepared before the offer is made so
@@ -56,7 +54,6 @@ private:
     Placement renewOffer() override;
     void takeOffClipboard() override;
     bool leavePlaceholder() override;
-    void askWhenAnswers(uintptr_t window, uint64_t serial) override;
     std::optional<uint32_t> clipboardReader() override;
     uint32_t focusProcessOf(const Foreground& front) override;
     HeldModifiers heldModifiers() override;
@@ -70,7 +67,8 @@ private:
     std::optional<uint32_t> integrityLevel(uint32_t processId) override;
 
     Placement offer(Offer next);
-    bool render(UINT format);
+    // Whether the format is the offer's; rendered: whether its data went.
+    bool render(UINT format, bool& rendered);
     bool offerDelayed(UINT format);
     bool setMarkers();
     bool emptyOwnClipboard();

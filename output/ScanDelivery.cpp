@@ -39,13 +39,71 @@ Foreground ScanDelivery::front() {
 void ScanDelivery::deliver(ScanJob job) {
     const Event event(*this);
     job.arrivedAt = desktop_.nowMs();
-    job.target = front();
+    if (job.run) {
+        ++job.run->pending;
+        // The window in front when a run begins is its window, if it can be
+        // typed into; if not, the first that can be and comes to the front.
+        if (!job.run->target.window && !refusal(desktop_.checkTarget(front()))) job.run->target = front();
+    } else {
+        job.target = front();
+    }
     if (waiting_.size() >= MaxWaiting) {
-        outcomes_.notTyped(job, NotTyped::QueueFull);
+        report(job, NotTyped::QueueFull);
         return;
     }
     waiting_.push_back(std::move(job));
     pump();
+}
+
+void ScanDelivery::refuse(ScanJob job, NotTyped why) {
+    if (job.run) {
+        job.refused = why;
+        deliver(std::move(job));
+        return;
+    }
+    report(job, why);
+}
+
+// Every outcome goes out here, once per scan.  A run is quiet from the
+// moment its last scan is settled.
+void ScanDelivery::report(const ScanJob& job, std::optional<NotTyped> failure) {
+    if (job.run && --job.run->pending == 0) job.run->quietSince = desktop_.nowMs();
+    if (failure)
+        outcomes_.notTyped(job, *failure);
+    else
+        outcomes_.typed(job);
+}
+
+// A scan of a run waits while its window is not in front, or none that can
+// be typed into is; its time starts again once the window is back.  A run
+// whose window is gone waits no more: its scans fail.
+bool ScanDelivery::heldForRun(ScanJob& job) {
+    if (!runWaits(job)) return false;
+    job.arrivedAt = desktop_.nowMs();
+    return true;
+}
+
+bool ScanDelivery::runWaits(ScanJob& job) {
+    if (!job.run) return false;
+    ScanRun& run = *job.run;
+    const Foreground now = front();
+    const bool typeable = !refusal(desktop_.checkTarget(now));
+    if (!run.target.window && typeable) run.target = now;
+    job.target = run.target;
+    return !run.target.window ||
+           (desktop_.windowExists(run.target.window) && (now.window != run.target.window || !typeable));
+}
+
+// The first waiting scan that may go now becomes the current one.  Scans
+// of other windows pass those held for their run's window.
+bool ScanDelivery::takeNext() {
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+        if (heldForRun(*it)) continue;
+        current_ = std::move(*it);
+        waiting_.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void ScanDelivery::onResume() {
@@ -64,30 +122,36 @@ bool ScanDelivery::retryOpening() {
 
 void ScanDelivery::pump() {
     expireWaiting();
-    while (stage_ == Stage::Ready && (current_ || !waiting_.empty())) {
-        if (!current_) {
-            current_ = std::move(waiting_.front());
-            waiting_.pop_front();
-        }
+    while (stage_ == Stage::Ready && (current_ || takeNext()))
         if (!attempt()) break;
-    }
     arm();
 }
 
-// Scans wait in the order they came, so the oldest are at the front.
+// A scan held for its run's window is not expired: its time has not begun.
 void ScanDelivery::expireWaiting() {
     const uint64_t now = desktop_.nowMs();
-    while (!waiting_.empty() && now >= waiting_.front().arrivedAt + ReadTimeoutMs) {
-        const ScanJob job = std::move(waiting_.front());
-        waiting_.pop_front();
-        outcomes_.notTyped(job, NotTyped::NeverRead);
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (heldForRun(*it) || now < it->arrivedAt + ReadTimeoutMs) {
+            ++it;
+            continue;
+        }
+        const ScanJob job = std::move(*it);
+        it = waiting_.erase(it);
+        report(job, NotTyped::NeverRead);
     }
 }
 
 bool ScanDelivery::attempt() {
+    if (current_->refused) {
+        finish(current_->refused);
+        return true;
+    }
     const Foreground now = front();
     if (now.window != current_->target.window) {
-        finish(current_->target.window ? NotTyped::WindowChanged : NotTyped::NoTarget);
+        const uintptr_t target = current_->target.window;
+        finish(!target                                         ? NotTyped::NoTarget
+               : current_->run && !desktop_.windowExists(target) ? NotTyped::WindowClosed
+                                                               : NotTyped::WindowChanged);
         return true;
     }
     if (const auto refused = refusal(desktop_.checkTarget(now))) {
@@ -141,7 +205,6 @@ bool ScanDelivery::placeAndPress() {
     }
     stage_ = Stage::AwaitingRead;
     slot_ = front();
-    ++slotSerial_;
     // The scan's own time runs from its arrival, however long it waited.
     deadline_ = current_->arrivedAt + ReadTimeoutMs;
     return false;
@@ -160,10 +223,7 @@ void ScanDelivery::typeCurrent() {
 void ScanDelivery::settle(std::optional<NotTyped> failure) {
     const ScanJob job = std::move(*current_);
     current_.reset();
-    if (failure)
-        outcomes_.notTyped(job, *failure);
-    else
-        outcomes_.typed(job);
+    report(job, failure);
 }
 
 // The current scan is settled and the slot is free; the next one goes on
@@ -174,15 +234,13 @@ void ScanDelivery::finish(std::optional<NotTyped> failure) {
 }
 
 // The paste is not typed, but its keys may still be carried out: the slot
-// stays taken, with nothing of a scan's left on the clipboard.  A window
-// that reads the placeholder frees it at once; one that answers again
-// without reading it (its focus on a button, say) has taken the keys all
-// the same, a moment later.
+// stays taken, with nothing of a scan's left on the clipboard, until the
+// window reads the placeholder, is gone, or the user has moved on.  A
+// window that never does is hung as far as its scans go: each fails after
+// its time.
 void ScanDelivery::giveUp(NotTyped why) {
     stage_ = Stage::Held;
-    answeredAt_.reset();
     placeholderStands_ = desktop_.leavePlaceholder();
-    desktop_.askWhenAnswers(slot_.window, slotSerial_);
     settle(why);
 }
 
@@ -198,16 +256,17 @@ bool ScanDelivery::slotLeft() { return !desktop_.windowExists(slot_.window) || f
 // Called while the target waits for the rendered data, with the clipboard
 // open on its side: the next scan can only go on after this message, and the
 // offer for a later one can only be made once the target has closed it.
-void ScanDelivery::onPasteRead() {
+void ScanDelivery::onPasteRead(bool rendered) {
     const Event event(*this);
     switch (stage_) {
     case Stage::AwaitingRead:
-        if (waiting_.empty()) {
+        if (waiting_.empty() && rendered) {
             nextOffer_ = NextOffer::Due;
             renewBy_ = desktop_.nowMs() + OpenRetryMs + OpenTimeoutMs;
         }
         quickRetries_ = QuickRetries;
-        finish(std::nullopt);
+        // Its keys are spent either way: a read that got no data pasted nothing.
+        finish(rendered ? std::nullopt : std::optional(NotTyped::ClipboardFailed));
         break;
     case Stage::Held:
         if (!placeholderStands_) return;
@@ -244,13 +303,6 @@ void ScanDelivery::onClipboardTaken() {
     arm();
 }
 
-void ScanDelivery::onTargetAnswered(uint64_t serial) {
-    const Event event(*this);
-    if (stage_ != Stage::Held || serial != slotSerial_ || answeredAt_) return;
-    answeredAt_ = desktop_.nowMs();
-    arm();
-}
-
 void ScanDelivery::renewOffer() {
     const Placement placed = desktop_.renewOffer();
     if (placed == Placement::Busy && desktop_.nowMs() < renewBy_) return;  // tried again at the next tick
@@ -275,7 +327,7 @@ void ScanDelivery::onTimer() {
         if (stage_ == Stage::Held && slotLeft()) release();
         break;
     case Stage::Held:
-        if (slotLeft() || (answeredAt_ && now >= *answeredAt_ + AnswerGraceMs)) release();
+        if (slotLeft()) release();
         break;
     }
     pump();
@@ -301,11 +353,20 @@ void ScanDelivery::arm() {
         by(deadline_);
         by(now + SlotCheckMs);
         break;
-    case Stage::Held:
-        by(now + SlotCheckMs);
-        if (answeredAt_) by(*answeredAt_ + AnswerGraceMs);
-        break;
+    case Stage::Held: by(now + SlotCheckMs); break;
     }
-    if (!waiting_.empty()) by(waiting_.front().arrivedAt + ReadTimeoutMs);
+    // Held scans are looked at again until their window is back.
+    bool holding = false;
+    for (ScanJob& job : waiting_) {
+        if (runWaits(job))
+            holding = true;
+        else
+            by(job.arrivedAt + ReadTimeoutMs);
+    }
+    if (holding) by(now + SlotCheckMs);
+    if (holding != holding_) {
+        holding_ = holding;
+        outcomes_.waitingForWindow(holding);
+    }
     desktop_.wakeAfter(due ? static_cast<uint32_t>(std::max<uint64_t>(*due, now + 1) - now) : 0);
 }

@@ -10,8 +10,12 @@
 // placeholder that renders nothing, since its Ctrl+V still waits in the
 // window's input and would paste whatever the clipboard then holds; the slot
 // stays taken until that placeholder is read, the window is gone, or another
-// window is in front.  Each scan belongs to the window in front when it came
-// and waits at most ReadTimeoutMs from then.
+// window is in front.  That the window answers messages again is no sign:
+// a thread waiting inside SendMessage or a COM call answers, and reads no
+// keys.  Each scan belongs to the window in front when it came and waits at
+// most ReadTimeoutMs from then; a scan of a run (a kept connection's batch)
+// belongs to its run's window instead, and waits, its time not running,
+// while that window is not in front.
 //
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
@@ -48,9 +52,6 @@ public:
     // The offer stays, but renders an empty text from now on.  False when
     // the offer is no longer on the clipboard.
     virtual bool leavePlaceholder() = 0;
-    // onTargetAnswered once the window's thread takes messages again; if
-    // that cannot even be asked, never.
-    virtual void askWhenAnswers(uintptr_t window, uint64_t serial) = 0;
     // The process of the window that has the clipboard open to read it;
     // none when it was opened without a window.
     virtual std::optional<uint32_t> clipboardReader() = 0;
@@ -76,6 +77,9 @@ class DeliveryOutcomes {
 public:
     virtual void typed(const ScanJob& job) = 0;
     virtual void notTyped(const ScanJob& job, NotTyped why) = 0;
+    // Some run's scans wait for their window to come to the front, or no
+    // longer do.
+    virtual void waitingForWindow(bool waiting) = 0;
 
 protected:
     ~DeliveryOutcomes() = default;
@@ -93,9 +97,6 @@ public:
     static constexpr int QuickRetries = 64;
     // While the slot is taken: how often the window is looked for.
     static constexpr uint32_t SlotCheckMs = 100;
-    // A window that answers again has taken the keys queued before the
-    // answer within this time.
-    static constexpr uint32_t AnswerGraceMs = 200;
     // A scan with less of its time left is not sent: its paste would be
     // given up before a slow window could read it.
     static constexpr uint32_t MinReadMs = 1000;
@@ -105,20 +106,21 @@ public:
     ScanDelivery& operator=(const ScanDelivery&) = delete;
 
     void deliver(ScanJob job) override;
-    void refuse(ScanJob job, NotTyped why) override { outcomes_.notTyped(job, why); }
+    void refuse(ScanJob job, NotTyped why) override;
     // Whether the program that asks for the offered text is the one whose
     // paste it is: a clipboard manager's read is not answered.
     bool readerCounts();
-    // The target asked for the offered text: the paste has been read.
-    void onPasteRead();
+    // The target asked for the offered text: the paste has been read, or,
+    // when the data could not be given, it pasted nothing.
+    void onPasteRead(bool rendered = true);
     // The clipboard was emptied by anyone but the scan path itself.
     void onClipboardTaken();
-    void onTargetAnswered(uint64_t serial);
     void onTimer();
     void onResume();
 
-    bool idle() const { return !current_ && waiting_.empty() && stage_ == Stage::Ready; }
     std::size_t waiting() const { return waiting_.size(); }
+    // A scan's keys went out and its paste has not been read.
+    bool pasteUnread() const { return stage_ == Stage::AwaitingRead; }
 
 private:
     // Held: the slot's scan is settled, but its keys may still be waiting in
@@ -132,6 +134,10 @@ private:
     Foreground front();
     void pump();
     bool attempt();  // true when the current scan is settled, one way or the other
+    bool heldForRun(ScanJob& job);  // and if so, its time starts again
+    bool runWaits(ScanJob& job);
+    bool takeNext();
+    void report(const ScanJob& job, std::optional<NotTyped> failure);
     bool retryOpening();
     bool placeAndPress();
     void typeCurrent();
@@ -151,9 +157,8 @@ private:
     Stage stage_ = Stage::Ready;
     uint64_t deadline_ = 0;  // Opening: of the retries; AwaitingRead: of the read
     Foreground slot_;        // AwaitingRead and Held: where the keys went
-    uint64_t slotSerial_ = 0;
     bool placeholderStands_ = false;          // Held: a late read still tells
-    std::optional<uint64_t> answeredAt_;      // Held: the window takes messages again
+    bool holding_ = false;                    // some run's scans wait for their window
     std::optional<Foreground> front_;         // during one Event
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;

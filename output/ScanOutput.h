@@ -1,6 +1,9 @@
 #pragma once
 // What the scan path hands to the desktop: one handled scan.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "../base/Text.h"
@@ -9,20 +12,6 @@
 struct Foreground {
     uintptr_t window = 0;  // 0: no window is in front
     uint32_t processId = 0;
-};
-
-struct ScanJob {
-    Text code;                       // pasted (or typed) as it is
-    std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
-    bool typeIt = false;             // typed as characters instead of pasted
-    uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
-    // What the code's bytes are: 0, the ANSI code page, is pasted as the
-    // bytes themselves; any other is carried as Unicode.
-    uint32_t codePage = 0;
-    // Filled in by the desktop as the scan comes: the scan belongs to the
-    // window that was in front then, and waits at most so long from then.
-    Foreground target = {};
-    uint64_t arrivedAt = 0;
 };
 
 // Why a scan was not typed.
@@ -39,6 +28,38 @@ enum class NotTyped {
     TooLong,         // no barcode is that long
     NoMemory,        // the scan could not be held
     WindowChanged,   // another window came to the front before the scan was typed
+    WindowClosed,    // the window of its run is gone
+    Broken,          // its connection broke before the code was whole
+};
+
+// The codes that a kept connection sends in one go, a batch: they all belong
+// to the window that was in front when the first of them came, or, if none
+// could be typed into then, to the first such window to come to the front.
+// While another window is in front, the run's scans wait for theirs.
+struct ScanRun {
+    Foreground target = {};   // 0: not known yet
+    std::size_t pending = 0;  // its scans handed on and not settled yet
+    uint64_t quietSince = 0;  // when the last of them settled
+    bool closedTold = false;  // its window is gone, and the user has heard so
+};
+
+struct ScanJob {
+    Text code;                       // pasted (or typed) as it is
+    std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
+    bool typeIt = false;             // typed as characters instead of pasted
+    uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
+    // What the code's bytes are: 0, the ANSI code page, is pasted as the
+    // bytes themselves; any other is carried as Unicode.
+    uint32_t codePage = 0;
+    // Filled in by the desktop as the scan comes: the scan belongs to the
+    // window that was in front then, and waits at most so long from then.
+    Foreground target = {};
+    uint64_t arrivedAt = 0;
+    // A code of a kept connection: it waits for its run's window, and one
+    // that is not to be typed takes its turn all the same, so that a flood
+    // of such lines holds its sender back as codes do.
+    std::shared_ptr<ScanRun> run = nullptr;
+    std::optional<NotTyped> refused = std::nullopt;
 };
 
 class ScanOutput {

@@ -23,6 +23,9 @@ constexpr UINT ListDelayMs = USER_TIMER_MINIMUM;
 // most this often: each listing redraws the list, which under some systems
 // takes longer than a whole scan.
 constexpr ULONGLONG ListSpacingMs = 100;
+// What one listing adds at most: the rest waits for the next, so that a
+// flood of refused lines never holds the window for long.
+constexpr std::size_t ListBatch = 200;
 // What one read of a "Frame=line" connection takes at most: thousands of
 // codes, and no more than that is ever held for a sender.
 constexpr std::size_t LineReadBytes = 64 * 1024;
@@ -158,7 +161,7 @@ void MainWindow::bindHandlers() {
     服务器1->bind({
         .onClientEntered = [this](const Peer& client) { showClientText(utf16Of(clientAddressText(client), AnsiCodePage)); },
         .onDataArrived = [this](std::string_view bytes, const Peer& client) { onScanData(bytes, client); },
-        .onClientLeft = [this](const Peer& client) { onScanClientLeft(client); },
+        .onClientLeft = [this](const Peer& client, bool broken) { onScanClientLeft(client, broken); },
         .onClientRefused = refused,
     });
     服务器2->bind({
@@ -235,8 +238,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (wParam == ListTimerId) listSettledScans();
         return 0;
-    case DesktopTyping::ResumeMessage: typing_->onResume(); return 0;
-    case DesktopTyping::AnsweredMessage: typing_->onTargetAnswered(static_cast<uint64_t>(wParam)); return 0;
+    case DesktopTyping::ResumeMessage:
+        typing_->onResume();
+        // The next scan has left the queue only now: a held sender's next
+        // line can be ready before this one is read.
+        if (lines_.holding()) lines_.roomAgain();
+        return 0;
     case LineRoomMessage: onLineRoom(); return 0;
     case DiskLog::FlushMessage:
         if (log_) log_->onFlushMessage();
@@ -415,19 +422,30 @@ void MainWindow::typed(const ScanJob& job) {
     }
 }
 
-// The code is listed already: the user can copy it from the history.
+// The code is listed already: the user can copy it from the history.  A
+// batch whose window is gone sounds once, not once a code.
 void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
     settled(job.ticket);
     if (log_) log_->settle(job.ticket, LogResult::NotTyped);
-    tellPasteFailed(why);
+    bool sound = true;
+    if (why == NotTyped::WindowClosed && job.run) {
+        sound = !job.run->closedTold;
+        job.run->closedTold = true;
+    }
+    tellPasteFailed(why, sound);
 }
 
-void MainWindow::tellPasteFailed(NotTyped why) {
+void MainWindow::waitingForWindow(bool waiting) {
+    status_.runWaiting = waiting;
+    showStatus();
+}
+
+void MainWindow::tellPasteFailed(NotTyped why, bool sound) {
     if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
     status_.pasteFailed = true;
     status_.copied = false;
     showStatus();
-    MessageBeep(MB_ICONHAND);
+    if (sound) MessageBeep(MB_ICONHAND);
     if (why == NotTyped::Elevated && !failureTip_) {
         failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
         failureTip_->setText(said(UiString::提示提升目标));
@@ -438,8 +456,10 @@ void MainWindow::tellPasteFailed(NotTyped why) {
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }
 bool MainWindow::tabChecked() { return isChecked(单选框T); }
+// Entries beyond what the list keeps would only be pushed out of it again.
 void MainWindow::addHistory(const Text& code, uint32_t codePage, uint64_t ticket) {
     unlisted_.add(ticket, {code, codePage});
+    unlisted_.keepNewest(MaxHistoryEntries);
 }
 
 // Entries that come together are drawn once, together.
@@ -448,8 +468,10 @@ void MainWindow::listSettledScans() {
     listTimerRunning_ = false;
     lastListedAt_ = GetTickCount64();
     std::vector<HistoryEntry> entries;
-    entries.reserve(unlisted_.size());  // what fails to allocate fails before anything is taken
-    unlisted_.release([&entries](HistoryEntry entry) { entries.push_back(std::move(entry)); });
+    entries.reserve(std::min(unlisted_.size(), ListBatch));  // what fails to allocate fails before anything is taken
+    unlisted_.release([&entries](HistoryEntry entry) { entries.push_back(std::move(entry)); }, ListBatch);
+    if (unlisted_.frontSettled())
+        listTimerRunning_ = SetTimer(window_, ListTimerId, static_cast<UINT>(ListSpacingMs), nullptr) != 0;
     const RedrawPaused paused(列表框1, entries.size() > 1);
     for (HistoryEntry& entry : entries) {
         const std::wstring code = utf16Of(entry.code, entry.codePage);

@@ -89,17 +89,17 @@ private:
     void refreshAddresses();
     void listSettledScans();
     void settled(uint64_t ticket);
-    void tellPasteFailed(NotTyped why);
+    void tellPasteFailed(NotTyped why, bool sound = true);
     void showStatus();
     void onLogState(LogState state);
     void tellLinesNotKept();
     void tellLogLinesLost();
     void closeLog(bool sessionEnds);
     void onScanData(std::string_view bytes, const Peer& client);
-    void onScanClientLeft(const Peer& client);
+    void onScanClientLeft(const Peer& client, bool broken);
     void onGatheringDue();
     void armGatheringTimer();
-    void handleScan(std::string_view bytes, const Peer& client);
+    void handleScan(std::string_view bytes, const Peer& client, bool broken = false);
     void onLineRoom();
     void retryListening();
     void showPortStatus();
@@ -124,9 +124,10 @@ private:
     // DeliveryOutcomes
     void typed(const ScanJob& job) override;
     void notTyped(const ScanJob& job, NotTyped why) override;
+    void waitingForWindow(bool waiting) override;
     // LineFlow
     std::size_t scansWaiting() override { return typing_->scansWaiting(); }
-    void handleLine(std::string_view line, bool tooLong, const Peer& client) override;
+    void handleLine(const LineFramer::Line& line, const Peer& client, const std::shared_ptr<ScanRun>& run) override;
     // The listener is gone once the window is being destroyed.
     void pauseReading(const Peer& client) override {
         if (服务器1) 服务器1->pauseReading(client);

@@ -31,12 +31,12 @@ void MainWindow::onScanData(std::string_view bytes, const Peer& client) {
         handleScan(bytes, client);
 }
 
-void MainWindow::onScanClientLeft(const Peer& client) {
+void MainWindow::onScanClientLeft(const Peer& client, bool broken) {
     if (state_.options.frameLines) {
-        lines_.closed(client);
+        lines_.closed(client, broken);
         return;
     }
-    if (const auto gathered = gathering_.finish(client)) handleScan(gathered->bytes, gathered->client);
+    if (const auto gathered = gathering_.finish(client)) handleScan(gathered->bytes, gathered->client, broken);
 }
 
 void MainWindow::onGatheringDue() {
@@ -57,17 +57,17 @@ void MainWindow::armGatheringTimer() {
 // A scan that could not be held is not typed, and the program goes on.  Once
 // the arrival has its ticket, the scan path reports it by that; before, it
 // could not even be recorded, and only the user is told.
-void MainWindow::handleScan(std::string_view bytes, const Peer& client) {
+void MainWindow::handleScan(std::string_view bytes, const Peer& client, bool broken) {
     try {
-        handleArrival(state_, *this, *this, typing_->output(), bytes, client);
+        handleArrival(state_, *this, *this, typing_->output(), bytes, client, broken);
     } catch (const std::exception&) {
         tellPasteFailed(NotTyped::NoMemory);
     }
 }
 
-void MainWindow::handleLine(std::string_view line, bool tooLong, const Peer& client) {
+void MainWindow::handleLine(const LineFramer::Line& line, const Peer& client, const std::shared_ptr<ScanRun>& run) {
     try {
-        ::handleLine(state_, *this, *this, typing_->output(), line, tooLong, client);
+        ::handleLine(state_, *this, *this, typing_->output(), line, client, run);
     } catch (const std::exception&) {
         tellPasteFailed(NotTyped::NoMemory);
     }

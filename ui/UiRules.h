@@ -14,8 +14,10 @@ struct StatusFacts {
     bool pasteFailed = false;  // a scan was not typed, and none has been typed since
     bool logFailing = false;   // lines of the scan log wait for the file
     bool copied = false;       // the last copy from the history worked
+    bool runWaiting = false;   // a batch waits for its window to come back
 };
-// A paste failure first, then the log's, then the copy; else nothing.
+// A batch that waits first: the user must bring its window back.  Then a
+// paste failure, the log's, the copy; else nothing.
 std::optional<UiString> statusText(const StatusFacts& facts);
 
 // 标签客户端 while some listener is not listening: the ports that are down,

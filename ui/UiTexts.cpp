@@ -28,6 +28,7 @@ constexpr UiTextRow Table[] = {
     {标签6复制成功, L"复制成功！", L"Copied!"},
     {标签6粘贴失败, L"粘贴失败！", L"Not typed!"},
     {标签6日志失败, L"日志失败！", L"Log failed!"},
+    {标签6等待窗口, L"等待原窗口", L"Waiting..."},
     {标签客户端Allow设置有误, L"Allow设置有误", L"Allow setting is wrong"},
     {标签客户端仅限Allow列表, L"仅限Allow列表", L"Allow list only"},
     {标签客户端已拒绝, L"已拒绝 {}", L"Refused {}"},

@@ -33,10 +33,12 @@ enum class UiString {
     标签5,
     // 标签IP when the host has no address.
     标签IP无网络,
-    // 标签6: a copy, a scan not typed, the log behind.
+    // 标签6: a copy, a scan not typed, the log behind, a batch that waits
+    // for its window.
     标签6复制成功,
     标签6粘贴失败,
     标签6日志失败,
+    标签6等待窗口,
     // 标签客户端: the Allow setting, a client turned away ({} its address),
     // ports that do not listen ({} the ports, joined by the next text).
     标签客户端Allow设置有误,

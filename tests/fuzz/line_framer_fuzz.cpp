@@ -43,8 +43,9 @@ public:
     std::vector<std::string> handled;
     bool paused = false;
     std::size_t scansWaiting() override { return queue.size(); }
-    void handleLine(std::string_view line, bool tooLong, const Peer&) override {
-        handled.push_back((tooLong ? "!" : "") + std::string(line));
+    int64_t nowMs() override { return 0; }
+    void handleLine(const LineFramer::Line& line, const Peer&, const std::shared_ptr<ScanRun>&) override {
+        handled.push_back((line.tooLong ? "!" : "") + std::string(line.bytes));
         queue.push_back(handled.back());
     }
     void pauseReading(const Peer&) override { paused = true; }
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             streams.roomAgain();
         }
     }
-    streams.closed(sender);
+    streams.closed(sender, data[0] & 0x80);
     while (streams.holding()) {
         queue.queue.clear();
         streams.roomAgain();

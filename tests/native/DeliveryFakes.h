@@ -64,7 +64,6 @@ public:
     std::set<uintptr_t> windows{0x100, 0x200};
     std::optional<uint32_t> reader = 42;
     uint32_t focusProcess = 0;
-    std::vector<std::pair<uintptr_t, uint64_t>> asked;  // askWhenAnswers
     bool placeholder = false;                           // the offer renders nothing now
 
     uint64_t nowMs() override { return now; }
@@ -102,7 +101,6 @@ public:
         placeholder = true;
         return true;
     }
-    void askWhenAnswers(uintptr_t window, uint64_t serial) override { asked.emplace_back(window, serial); }
     std::optional<uint32_t> clipboardReader() override { return reader; }
     uint32_t focusProcessOf(const Foreground&) override { return focusProcess; }
     HeldModifiers heldModifiers() override { return 0; }
@@ -122,11 +120,16 @@ public:
         const Text& code = job.code;
         static const char* const reasons[] = {"no target", "elevated", "busy",      "refused data",
                                               "input refused", "never read", "taken", "queue full",
-                                              "empty",     "too long", "no memory", "window changed"};
+                                              "empty",     "too long", "no memory", "window changed",
+                                              "window closed", "broken"};
         outcomes.push_back("not typed " + code + ": " + reasons[static_cast<int>(why)]);
     }
+    bool waiting = false;  // some run's scans wait for their window
+    void waitingForWindow(bool yes) override { waiting = yes; }
 
     void deliver(const Text& code) { delivery.deliver({code, {vk::Enter}}); }
+    // No scan waits, and none is on its way.
+    bool nothingPending() const { return delivery.waiting() == 0 && !delivery.pasteUnread(); }
     // Runs the posted resume and every timer due on the way.
     void advance(uint64_t ms) {
         const uint64_t until = now + ms;

@@ -13,7 +13,7 @@ TEST(ScanDelivery, AScanIsOfferedTypedAndDoneWhenTheTargetReadsIt) {
     EXPECT_TRUE(desktop.outcomes.empty()) << "typed only once the paste is read";
     desktop.read();
     EXPECT_EQ(desktop.outcomes, Outcomes{"typed Z"});
-    EXPECT_TRUE(desktop.delivery.idle());
+    EXPECT_TRUE(desktop.nothingPending());
     desktop.advance(ScanDelivery::OpenRetryMs);
     EXPECT_EQ(desktop.renewed, 1) << "offered again once the target has closed the clipboard";
     EXPECT_FALSE(desktop.wakeAt) << "idle, no timer runs";
@@ -118,7 +118,7 @@ TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
     ASSERT_EQ(desktop.sent.size(), 1u) << "one SendInput for the whole scan";
     EXPECT_EQ(describe(desktop.sent[0]), "U65+ U65- U66+ U66- Enter+ Enter-");
     EXPECT_EQ(desktop.outcomes, Outcomes{"typed AB"});
-    EXPECT_TRUE(desktop.delivery.idle());
+    EXPECT_TRUE(desktop.nothingPending());
     // Fewer events inserted than sent, or a window that refuses: not typed.
     desktop.insertLimit = 3;
     desktop.delivery.deliver({"CD", {vk::Enter}, true});
@@ -179,7 +179,7 @@ TEST(ScanDelivery, AClipboardHeldBrieflyIsRetriedAndOneHeldTooLongGivesUp) {
         desktop.advance(c.heldFor < ScanDelivery::OpenTimeoutMs ? c.heldFor : ScanDelivery::OpenTimeoutMs);
         if (!desktop.placed.empty()) desktop.read();
         EXPECT_EQ(desktop.outcomes, c.outcomes) << "held for " << c.heldFor;
-        EXPECT_TRUE(desktop.delivery.idle());
+        EXPECT_TRUE(desktop.nothingPending());
     }
 }
 
@@ -216,7 +216,7 @@ TEST(ScanDelivery, ScansThatCannotLandAreReportedWithTheirReason) {
         desktop.deliver("S");
         EXPECT_EQ(desktop.outcomes, Outcomes{c.outcome}) << c.name;
         EXPECT_EQ(desktop.takenOff, c.takenOff) << c.name;
-        EXPECT_TRUE(desktop.delivery.idle()) << c.name;
+        EXPECT_TRUE(desktop.nothingPending()) << c.name;
     }
 }
 

@@ -143,8 +143,9 @@ public:
     std::vector<std::string> reading;  // "pause 1" / "resume 1"
 
     std::size_t scansWaiting() override { return queue.size(); }
-    void handleLine(std::string_view line, bool tooLong, const Peer& client) override {
-        const Text entry = (tooLong ? "!" : "") + Text(line) + "@" + std::to_string(client.port);
+    int64_t nowMs() override { return 0; }
+    void handleLine(const LineFramer::Line& line, const Peer& client, const std::shared_ptr<ScanRun>&) override {
+        const Text entry = (line.tooLong ? "!" : "") + Text(line.bytes) + "@" + std::to_string(client.port);
         handled.push_back(entry);
         queue.push_back(entry);
     }
@@ -200,7 +201,7 @@ TEST(LineStreams, AConnectionClosedWhileHeldEndsWithItsLastLineAfterTheOthers) {
     LineStreams streams(queue);
     const Peer scanner{0x0A000001, 1};
     streams.take(scanner, batch(150) + "LAST");
-    streams.closed(scanner);
+    streams.closed(scanner, false);
     EXPECT_EQ(queue.handled.size(), Ahead);
     while (streams.holding()) queue.typeOut(streams, 1);
     std::vector<Text> expected = expectedCodes(150, 1);
@@ -246,7 +247,10 @@ TEST(LineStreams, ABatchIntoASlowFormIsTypedWholeWithinEachScansTime) {
     public:
         explicit Flow(delivery_fakes::FakeDesktop& desktop) : desktop_(desktop) {}
         std::size_t scansWaiting() override { return desktop_.delivery.waiting(); }
-        void handleLine(std::string_view line, bool, const Peer&) override { desktop_.deliver(Text(line)); }
+        int64_t nowMs() override { return static_cast<int64_t>(desktop_.now); }
+        void handleLine(const LineFramer::Line& line, const Peer&, const std::shared_ptr<ScanRun>&) override {
+            desktop_.deliver(Text(line.bytes));
+        }
         void pauseReading(const Peer&) override {}
         void resumeReading(const Peer&) override {}
 
@@ -259,9 +263,9 @@ TEST(LineStreams, ABatchIntoASlowFormIsTypedWholeWithinEachScansTime) {
         LineStreams streams(flow);
         const Peer scanner{0x0A000001, 1};
         streams.take(scanner, batch(300));
-        streams.closed(scanner);
+        streams.closed(scanner, false);
         std::vector<Text> pasted;
-        for (int i = 0; i < 400 && !desktop.delivery.idle(); ++i) {
+        for (int i = 0; i < 400 && desktop.outcomes.size() < 300; ++i) {
             desktop.advance(perPaste);
             if (const auto got = desktop.read()) pasted.push_back(*got);
             streams.roomAgain();  // as the window does after each outcome

@@ -36,11 +36,9 @@ TEST(ScanDelivery, ATakenSlotIsFreedByTheWindowGoingOrAnotherInFront) {
         std::size_t chords;  // SendInputs made by B's ten seconds
     };
     const Case cases[] = {
+        // Answering messages is no sign of it either: a thread waiting in a
+        // call answers, and reads no keys.
         {"nothing happens", [](FakeDesktop&) {}, "not typed B: never read", "not typed C: never read", 1},
-        // Its focus on a button: the keys are taken, and nothing reads.
-        {"the window answers again without reading",
-         [](FakeDesktop& d) { d.delivery.onTargetAnswered(d.asked.back().second); }, "not typed B: never read",
-         "not typed C: never read", 2},
         {"the window is destroyed",
          [](FakeDesktop& d) {
              d.windows.erase(0x100);
@@ -164,8 +162,9 @@ TEST(ScanDelivery, AScanForAWindowNoLongerInFrontIsNotTyped) {
 }
 
 // The user copies while a paste is pending: the copy stays, and the scan
-// is not typed; its keys may still paste the copy, so the slot stays taken
-// until the window answers again.
+// is not typed; its keys may still paste the copy, and no placeholder is
+// left to tell when they have, so the slot stays taken until the user
+// moves on.
 TEST(ScanDelivery, TheUsersCopyDuringAPendingPasteStaysAndTheScanIsNotTyped) {
     FakeDesktop desktop;
     desktop.deliver("A");
@@ -174,13 +173,13 @@ TEST(ScanDelivery, TheUsersCopyDuringAPendingPasteStaysAndTheScanIsNotTyped) {
     EXPECT_EQ(desktop.outcomes, Outcomes{"not typed A: taken"});
     EXPECT_FALSE(desktop.placeholder);
     EXPECT_EQ(desktop.takenOff, 0) << "the copy is not wiped";
-    ASSERT_EQ(desktop.asked.size(), 1u);
-    desktop.advance(5000);
-    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"}) << "B waits while A's keys may still paste";
-    desktop.delivery.onTargetAnswered(desktop.asked[0].second);
-    desktop.advance(ScanDelivery::AnswerGraceMs - 1);
-    EXPECT_EQ(desktop.placed.size(), 1u);
-    desktop.advance(1);
+    desktop.advance(ScanDelivery::ReadTimeoutMs);
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"}) << "B waited while A's keys may still paste";
+    EXPECT_EQ(desktop.outcomes.back(), "not typed B: never read");
+    desktop.front = {0x200, 43};  // the user moves on
+    desktop.reader = 43;
+    desktop.advance(ScanDelivery::SlotCheckMs);
+    desktop.deliver("B");
     EXPECT_EQ(desktop.placed, (std::vector<Text>{"A", "B"}));
     EXPECT_EQ(desktop.read(), "B");
     // After the give-up the copy is left alone too.

@@ -283,7 +283,7 @@ TEST_F(ScanHandling, ACodeTooLongForABarcodeIsListedByItsStartAndNotTyped) {
 TEST_F(ScanHandling, LinesOfAKeptConnectionAreCodesOfTheirOwn) {
     const Peer scanner = peer("10.0.0.9:4000");
     const auto line = [&](std::string_view bytes, bool tooLong = false) {
-        handleLine(state, window, log, desktop, bytes, tooLong, scanner);
+        handleLine(state, window, log, desktop, {bytes, tooLong}, scanner, nullptr);
     };
     line("A");
     line("B");

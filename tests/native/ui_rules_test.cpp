@@ -9,7 +9,7 @@
 namespace {
 
 // 标签6 tells one thing at a time: what stands and matters most.
-TEST(StatusText, APasteFailureThenTheLogsThenTheCopy) {
+TEST(StatusText, AWaitingBatchThenAPasteFailureThenTheLogsThenTheCopy) {
     using enum UiString;
     struct Case {
         StatusFacts facts;
@@ -24,6 +24,8 @@ TEST(StatusText, APasteFailureThenTheLogsThenTheCopy) {
         {{false, true, true}, 标签6日志失败},
         {{true, true, true}, 标签6粘贴失败},
         {{true, false, true}, 标签6粘贴失败},
+        {{true, true, true, true}, 标签6等待窗口},
+        {{false, false, false, true}, 标签6等待窗口},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusText(c.facts), c.text)

@@ -38,7 +38,9 @@ public:
         listener.bind({
             .onClientEntered = [this](const Peer& p) { events.push_back({'E', clientAddressText(p), {}}); },
             .onDataArrived = [this](std::string_view b, const Peer& p) { onData(b, clientAddressText(p)); },
-            .onClientLeft = [this](const Peer& p) { events.push_back({'L', clientAddressText(p), {}}); },
+            .onClientLeft = [this](const Peer& p, bool broken) {
+                events.push_back({broken ? 'B' : 'L', clientAddressText(p), {}});
+            },
             .onClientRefused = [this](const Peer& p) { events.push_back({'R', clientAddressText(p), {}}); },
         });
     }

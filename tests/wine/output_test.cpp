@@ -73,6 +73,7 @@ public:
         const Text& code = job.code;
         log += "not typed " + code + " " + std::to_string(static_cast<int>(why)) + ";";
     }
+    void waitingForWindow(bool) override {}
     std::string log;
 };
 
