@@ -5,9 +5,11 @@
 // holds up the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
+#include "config/ConfigRules.h"
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiRules.h"
 
@@ -16,9 +18,52 @@ namespace {
 constexpr int ScanPort = 1223;
 constexpr POINT StatusLabel = {320, 134}, ClientLabel = {80, 96}, HistoryList = {11, 154};
 
+// A window on a thread of its own that takes its time over each message
+// sent to it: a form that calls it waits inside SendMessage, answering the
+// messages sent to it meanwhile and reading no keys.
+class SlowService {
+public:
+    static constexpr UINT Work = WM_APP + 2;  // lParam: how long, in ms
+
+    SlowService() : ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        thread_.reset(CreateThread(nullptr, 0, &SlowService::run, this, 0, &threadId_));
+        WaitForSingleObject(ready_.get(), 10000);
+    }
+    ~SlowService() {
+        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_.get(), 30000);
+    }
+    SlowService(const SlowService&) = delete;
+    SlowService& operator=(const SlowService&) = delete;
+    HWND window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != Work) return DefWindowProcA(window, message, wParam, lParam);
+        Sleep(static_cast<DWORD>(lParam));  // the slow work itself
+        return 0;
+    }
+    static DWORD WINAPI run(void* param) {
+        auto* self = static_cast<SlowService*>(param);
+        const HWND window = CreateWindowExA(0, "STATIC", "slow service", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                            nullptr, nullptr);
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SlowService::proc));
+        self->window_ = window;
+        SetEvent(self->ready_.get());
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DestroyWindow(window);
+        return 0;
+    }
+
+    KernelHandle ready_, thread_;
+    DWORD threadId_ = 0;
+    HWND window_ = nullptr;
+};
+
 // A form with one multi-line edit, on a thread of its own.  The next Enters
-// take as long as the test sets; what the edit holds is read from a copy
-// that the form's thread keeps.
+// take as long as the test sets, asleep or waiting on a slow service; what
+// the edit holds is read from a copy that the form's thread keeps.
 class SlowForm {
 public:
     SlowForm() : ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
@@ -32,8 +77,10 @@ public:
     SlowForm(const SlowForm&) = delete;
     SlowForm& operator=(const SlowForm&) = delete;
 
-    // The next `count` Enters each take `ms`.
-    void slowEnters(DWORD ms, int count) {
+    // The next `count` Enters each take `ms`; with a service, each waits
+    // for it inside SendMessage.
+    void slowEnters(DWORD ms, int count, const SlowService* service = nullptr) {
+        service_ = service ? service->window() : nullptr;
         enterMs_ = ms;
         slowEnters_ = count;
     }
@@ -75,7 +122,10 @@ private:
             if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && self->slowEnters_ > 0) {
                 --self->slowEnters_;
                 self->frozen_ = true;
-                Sleep(self->enterMs_);  // the slow submit itself
+                if (const HWND service = self->service_)
+                    SendMessageA(service, SlowService::Work, 0, static_cast<LPARAM>(self->enterMs_.load()));
+                else
+                    Sleep(self->enterMs_);  // the slow submit itself
                 self->frozen_ = false;
             }
             TranslateMessage(&msg);
@@ -91,6 +141,7 @@ private:
     DWORD threadId_ = 0;
     HWND window_ = nullptr, edit_ = nullptr;
     std::atomic<DWORD> enterMs_{0};
+    std::atomic<HWND> service_{nullptr};
     std::atomic<int> slowEnters_{0};
     std::atomic<bool> frozen_{false};
     mutable std::mutex mutex_;
@@ -115,13 +166,19 @@ protected:
     std::unique_ptr<Program> program;
 };
 
-// A's Enter freezes the form for 12 s.  B's keys wait in the frozen form's
-// input; B is given up after 10 s, and C comes after that.  When the form
-// wakes, B's late paste must paste nothing, and C must go in once.
-TEST_F(PasteSlotTest, AFormThatFreezesNeverPastesTheNextScanInPlaceOfAGivenUpOne) {
+// A's Enter freezes the form for 12 s, asleep or waiting inside SendMessage
+// for a service, where it answers messages and reads no keys.  B's keys wait
+// in the frozen form's input; B is given up after 10 s, and C comes after
+// that.  When the form wakes, B's late paste must paste nothing, and C must
+// go in once.
+class FrozenForm : public PasteSlotTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FrozenForm, NeverPastesTheNextScanInPlaceOfAGivenUpOne) {
+    const bool inCall = GetParam();
+    SlowService service;
     SlowForm form;
     ASSERT_TRUE(form.takeFocus());
-    form.slowEnters(12000, 1);
+    form.slowEnters(12000, 1, inCall ? &service : nullptr);
     ASSERT_TRUE(sendScan(ScanPort, "A-0001", "127.0.0.2"));
     ASSERT_TRUE(waitUntil([&] { return form.frozen(); }));
     pause(500);
@@ -136,6 +193,36 @@ TEST_F(PasteSlotTest, AFormThatFreezesNeverPastesTheNextScanInPlaceOfAGivenUpOne
     EXPECT_EQ(form.text(), "A-0001\r\n\r\nC-0003\r\nEND\r\n") << "B's late Ctrl+V pastes nothing, its Enter is pressed";
     EXPECT_EQ(program->historyOf(4), (std::vector<std::wstring>{L"A-0001", L"B-0002", L"C-0003", L"END"}));
     EXPECT_TRUE(waitUntil([&] { return status() == L""; })) << "C was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsleepOrInACall, FrozenForm, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "InACall" : "Asleep"; });
+
+// The program ends while a frozen form holds B's keys: B is logged as not
+// typed, so when the form wakes its Ctrl+V must paste nothing of B.
+using ProgramExit = ProgramSuite;
+
+TEST_F(ProgramExit, LeavesNoUnreadCodeForAFrozenFormToPasteLater) {
+    SlowForm form;
+    auto program = std::make_unique<Program>(std::string(DefaultConfigContent) + "\r\nLog=scans.csv");
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(form.takeFocus());
+    form.slowEnters(8000, 1);
+    ASSERT_TRUE(sendScan(ScanPort, "A-0001", "127.0.0.2"));
+    ASSERT_TRUE(waitUntil([&] { return form.frozen(); }));
+    ASSERT_TRUE(sendScan(ScanPort, "B-0002", "127.0.0.3"));
+    ASSERT_TRUE(waitUntil([&] { return program->history().size() == 1; }));  // A, typed; B waits for its read
+    const std::string log = program->folder().file("scans.csv");
+    ASSERT_TRUE(closeAndConfirm(*program));
+    EXPECT_TRUE(waitUntil([&] { return !form.frozen(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return form.text() == "A-0001\r\n\r\n"; })) << form.text();
+    waitUntil([] { return false; }, 500);  // anything else the form would still take
+    EXPECT_EQ(form.text(), "A-0001\r\n\r\n") << "B's late Ctrl+V pasted something";
+    const std::string written = readFile(log);
+    const std::size_t b = written.rfind("\r\n", written.find("B-0002"));
+    ASSERT_NE(b, std::string::npos) << written;
+    EXPECT_NE(written.substr(b, written.find("B-0002") - b).find("\xCE\xB4\xCA\xE4\xC8\xEB"), std::string::npos)
+        << "B is logged as 未输入: " << written;
 }
 
 // The user switches to a chat window while scans wait behind a slow form:
@@ -209,6 +296,51 @@ TEST_F(PasteSlotTest, AClipboardManagerNeitherTakesAPasteNorSeesTheScans) {
     const std::string reads = readFile(log);
     EXPECT_NE(reads, "ready\n") << "the monitor saw no change at all";
     EXPECT_EQ(reads.find("M-000"), std::string::npos) << reads;
+}
+
+// The user opens a chat window in the middle of an upload into a form of
+// another program: the chat gets nothing, the window tells that the batch
+// waits, and once the form is back the rest goes on there, in order.  The
+// code on its way at the switch may be lost, and is then told.
+using BatchWindow = ProgramSuite;
+
+TEST_F(BatchWindow, ABatchKeepsToItsWindowWhileTheUserLooksAtAnother) {
+    FocusedEdit chat;  // made first: a new window may take the front
+    SlowForm form;
+    auto program = std::make_unique<Program>(std::string(DefaultConfigContent) + "\r\nFrame=line");
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(form.takeFocus());
+    std::vector<std::string> codes;
+    std::string batch;
+    for (int i = 1; i <= 200; ++i) {
+        codes.push_back("R" + std::to_string(100000 + i));
+        batch += codes.back() + "\r\n";
+    }
+    const auto typed = [&form] {
+        std::vector<std::string> lines;
+        const std::string text = form.text();
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        return lines;
+    };
+    TestClient scanner(ScanPort);
+    ASSERT_TRUE(scanner.sendAll(batch));
+    ASSERT_TRUE(waitUntil([&] { return typed().size() >= 20; }, 30000));
+    ASSERT_TRUE(chat.takeFocus());
+    const HWND status = program->control(StatusLabel.x, StatusLabel.y);
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(status) == chinese(UiString::标签6等待窗口); }));
+    const std::size_t typedBefore = typed().size();
+    waitUntil([] { return false; }, 1500);  // a while with the chat in front
+    EXPECT_EQ(chat.text(), "") << "a code of the batch went to the chat";
+    EXPECT_LE(typed().size(), typedBefore + 1);
+    ASSERT_TRUE(form.takeFocus());
+    EXPECT_TRUE(waitUntil([&] { return form.text().ends_with(codes.back() + "\r\n"); }, 120000)) << form.text().size();
+    std::vector<std::string> lines = typed();
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());  // a lost code's Enter
+    EXPECT_GE(lines.size(), codes.size() - 1) << "more than the code on its way was lost";
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) && std::includes(codes.begin(), codes.end(), lines.begin(), lines.end()))
+        << "typed out of order, or twice";
+    EXPECT_EQ(chat.text(), "");
 }
 
 }  // namespace

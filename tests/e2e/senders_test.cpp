@@ -3,9 +3,12 @@
 // and codes in UTF-8 typed into a Unicode window (Wine's own Notepad).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/ConfigRules.h"
 #include "encoding/Utf8.h"
 #include "tests/e2e/ProgramDriver.h"
+#include "ui/UiTexts.h"
 
 namespace {
 
@@ -75,6 +78,42 @@ TEST_F(LineSenders, ABatchOf300CodesInOneSendIsTypedWholeAndInOrder) {
     EXPECT_TRUE(waitUntil([&] { return target.text().size() >= expected.size(); }, 120000)) << target.text().size();
     EXPECT_EQ(target.text(), expected);
     EXPECT_EQ(program->historyOf(300), listed);
+}
+
+std::string numberedBatch(int count, std::vector<std::string>& codes) {
+    std::string batch;
+    for (int i = 1; i <= count; ++i) {
+        codes.push_back("R" + std::to_string(100000 + i));
+        batch += codes.back() + "\r\n";
+    }
+    return batch;
+}
+
+// The lines typed into an edit, in order.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+constexpr POINT StatusLabel = {320, 134};
+
+// A batch that comes while the program's own window is in front is neither
+// typed there nor refused: it waits for the first window that can take it.
+TEST_F(LineSenders, ABatchWhileTheProgramIsInFrontWaitsForAForm) {
+    start("Frame=line");
+    ASSERT_TRUE(waitUntilHeld([&] { return GetForegroundWindow() == program->mainWindow(); },
+                              [&] { SetForegroundWindow(program->mainWindow()); }));
+    std::vector<std::string> codes;
+    TestClient scanner(ScanPort);
+    ASSERT_TRUE(scanner.sendAll(numberedBatch(20, codes)));
+    const HWND status = program->control(StatusLabel.x, StatusLabel.y);
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(status) == chinese(UiString::标签6等待窗口); }));
+    EXPECT_TRUE(program->history().empty()) << "nothing is refused meanwhile";
+    ASSERT_TRUE(target.takeFocus());
+    EXPECT_TRUE(waitUntil([&] { return linesOf(target.text()) == codes; }, 30000)) << target.text();
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(status) == L""; }));
 }
 
 // Wine's Notepad: a real Unicode window, started from outside as the user

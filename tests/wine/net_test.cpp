@@ -127,6 +127,32 @@ TEST_F(Listener, RaisesTheDataThenLeftForAClientThatSendsAndCloses) {
     EXPECT_EQ(listener.clientCount(), 0u);
 }
 
+// Wine tells a reset as a close in good order, so the notification of one
+// is handed to the listener as Windows sends it: FD_CLOSE with the error.
+// The listener's side of the connection is found by its peer's port.
+TEST_F(Listener, AConnectionThatEndsWithAnErrorLeavesAsBroken) {
+    recorder.attach(listener);
+    TestClient client(PortA);
+    const std::string address = addressOf(client);
+    ASSERT_TRUE(client.sendAll("HALF"));
+    ASSERT_TRUE(waitUntil([&] { return recorder.dataFrom(address) == "HALF"; }));
+    SOCKET accepted = INVALID_SOCKET;
+    for (SOCKET s = 4; s < 65536 && accepted == INVALID_SOCKET; s += 4) {
+        sockaddr_in peer = {};
+        int length = sizeof peer;
+        if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            ntohs(peer.sin_port) == client.localPort())
+            accepted = s;
+    }
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    const HWND notifications = FindWindowExW(HWND_MESSAGE, nullptr, L"TcpListenerNotification", nullptr);
+    ASSERT_TRUE(notifications);
+    PostMessageW(notifications, WM_APP + 0x78, static_cast<WPARAM>(accepted), WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
+    ASSERT_TRUE(waitUntil([&] { return recorder.has('B', address); }));
+    EXPECT_EQ(recorder.kindsFor(address), "EDB");
+    EXPECT_EQ(listener.clientCount(), 0u);
+}
+
 TEST_F(Listener, HandsOverZeroBytesAndKeepsClientsApart) {
     recorder.attach(listener);
     TestClient first(PortA), second(PortA);
