@@ -10,7 +10,7 @@ std::vector<LineStreams::Stream>::iterator LineStreams::findOpen(const Peer& cli
 LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
     const auto found = findOpen(client);
     if (found != streams_.end()) return *found;
-    streams_.push_back({client, {}, false, false, nullptr});
+    streams_.push_back({++lastId_, client, {}, false, false, nullptr});
     return streams_.back();
 }
 
@@ -32,12 +32,12 @@ void LineStreams::roomAgain() {
     if (streams_.empty()) return;
     // Each held connection in turn, starting one further each time, so that
     // a batch that fills the queue again and again cannot starve the others.
-    std::vector<Peer> order;
-    for (std::size_t i = 0; i < streams_.size(); ++i) order.push_back(streams_[(nextTurn_ + i) % streams_.size()].client);
+    // Draining may remove streams: each is looked up again by its id.
+    std::vector<uint64_t> order;
+    for (std::size_t i = 0; i < streams_.size(); ++i) order.push_back(streams_[(nextTurn_ + i) % streams_.size()].id);
     nextTurn_ = (nextTurn_ + 1) % streams_.size();
-    for (const Peer& client : order) {
-        const auto found = std::find_if(streams_.begin(), streams_.end(),
-                                        [&client](const Stream& s) { return s.client == client; });
+    for (const uint64_t id : order) {
+        const auto found = std::find_if(streams_.begin(), streams_.end(), [id](const Stream& s) { return s.id == id; });
         if (found == streams_.end()) continue;
         if (!drain(static_cast<std::size_t>(found - streams_.begin()))) break;
     }

@@ -63,6 +63,7 @@ public:
 
 private:
     struct Stream {
+        uint64_t id;  // the connection, even after its peer's address and port are reused
         Peer client;
         LineFramer framer;
         bool paused = false, closed = false;
@@ -78,4 +79,5 @@ private:
     LineFlow& flow_;
     std::vector<Stream> streams_;
     std::size_t nextTurn_ = 0;  // who goes first when room comes back
+    uint64_t lastId_ = 0;
 };

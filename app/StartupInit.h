@@ -2,6 +2,7 @@
 #include <functional>
 #include <string_view>
 
+#include "../config/SettingsSource.h"
 #include "AppState.h"
 
 // What start-up initialisation writes on the main window.
@@ -17,19 +18,6 @@ public:
     virtual void setAddressCaption(const Text&) = 0;
 protected:
     ~StartupControls() = default;
-};
-
-// The settings file, as start-up uses it.
-class SettingsSource {
-public:
-    virtual void ensureConfigFile() = 0;
-    virtual Text readConfigValue(const char* section, const char* key) = 0;
-    // Whether the key is in the section at all, blank or not.
-    virtual bool hasConfigKey(const char* section, const char* key) = 0;
-    // The file's text as it is, for what the keys alone cannot tell.
-    virtual Text configFileText() = 0;
-protected:
-    ~SettingsSource() = default;
 };
 
 // The main window's created event: settings into the controls, the scan path

@@ -1,8 +1,8 @@
 #pragma once
 // The settings file "WLconfig.ini" beside the executable: created once with
 // the defaults when nothing of that name exists, otherwise only read.
-#include "../app/StartupInit.h"
 #include "../base/Text.h"
+#include "SettingsSource.h"
 
 // The executable's directory, from the module's own path.
 Text executableDirectory();

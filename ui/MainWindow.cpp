@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <algorithm>
+
 #include "../app/ScanHandler.h"
 #include "../app/ScanLimits.h"
 #include "../app/SingleInstance.h"
@@ -385,12 +387,17 @@ void MainWindow::showAllowTip() {
 // The host's addresses are read again whenever they may have changed: a
 // PC that started before its Wi-Fi, a laptop on another network, a new
 // lease.  The rules are those of the start: the default route's first.
+// An address the user clicked to stays shown while the host still has it.
 void MainWindow::refreshAddresses() {
     TextArray addresses = LocalAddressList();
     if (addresses == state_.localAddresses) return;
+    const Text shown = shownAddress_ < state_.localAddresses.size() ? state_.localAddresses[shownAddress_] : Text();
     state_.localAddresses = std::move(addresses);
-    shownAddress_ = 0;
-    setAddressCaption(state_.localAddresses.empty() ? Text() : state_.localAddresses.front());
+    const auto kept = std::find(state_.localAddresses.begin(), state_.localAddresses.end(), shown);
+    shownAddress_ = shownAddress_ != 0 && kept != state_.localAddresses.end()
+                        ? static_cast<std::size_t>(kept - state_.localAddresses.begin())
+                        : 0;
+    setAddressCaption(state_.localAddresses.empty() ? Text() : state_.localAddresses[shownAddress_]);
     if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
 }
 
