@@ -16,6 +16,12 @@ LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
 
 void LineStreams::take(const Peer& client, std::string_view bytes) {
     Stream& stream = streamOf(client);
+    // Whether these bytes go on the connection's last run is decided as they
+    // come: held back later, they may wait behind other senders for long.
+    const ScanRun* run = stream.run.get();
+    if (run && !stream.paused && run->pending == 0 &&
+        flow_.nowMs() - static_cast<int64_t>(run->quietSince) >= RunGapMs)
+        stream.run.reset();
     stream.framer.take(bytes);
     drain(static_cast<std::size_t>(&stream - streams_.data()));
 }
@@ -53,11 +59,11 @@ bool LineStreams::drain(std::size_t index) {
             stream.paused = true;
             return false;
         }
-        const bool linesWaited = stream.paused;
         const auto line = stream.framer.next();
         if (!line) break;
         const Peer client = stream.client;
-        const std::shared_ptr<ScanRun> run = runFor(stream, linesWaited);
+        if (!stream.run) stream.run = std::make_shared<ScanRun>();
+        const std::shared_ptr<ScanRun> run = stream.run;
         flow_.handleLine(*line, client, run);
     }
     Stream& stream = streams_[index];
@@ -71,16 +77,6 @@ bool LineStreams::drain(std::size_t index) {
         if (!stream.closed) flow_.resumeReading(stream.client);
     }
     return true;
-}
-
-// A run goes on while its codes wait in the queue or here, and for
-// RunGapMs after its last one settled.
-const std::shared_ptr<ScanRun>& LineStreams::runFor(Stream& stream, bool linesWaited) {
-    const ScanRun* run = stream.run.get();
-    const bool goesOn = run && (linesWaited || run->pending > 0 ||
-                                flow_.nowMs() - static_cast<int64_t>(run->quietSince) < RunGapMs);
-    if (!goesOn) stream.run = std::make_shared<ScanRun>();
-    return stream.run;
 }
 
 bool LineStreams::holding() const {

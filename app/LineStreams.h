@@ -67,9 +67,8 @@ private:
         Peer client;
         LineFramer framer;
         bool paused = false, closed = false;
-        std::shared_ptr<ScanRun> run;  // the last run, which the next code may go on
+        std::shared_ptr<ScanRun> run;  // the last run, which the next code goes on while set
     };
-    const std::shared_ptr<ScanRun>& runFor(Stream& stream, bool linesWaited);
     std::vector<Stream>::iterator findOpen(const Peer& client);
     Stream& streamOf(const Peer& client);
     // Hands on lines while there is room; false once it ran out.  A stream

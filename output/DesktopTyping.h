@@ -48,7 +48,10 @@ private:
     // DeliveryDesktop
     uint64_t nowMs() override { return GetTickCount64(); }
     Foreground foreground() override;
-    bool windowExists(uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
+    bool windowExists(uintptr_t window) override {
+        const auto hwnd = reinterpret_cast<HWND>(window);
+        return IsWindow(hwnd) && IsWindowVisible(hwnd);
+    }
     TargetVerdict checkTarget(const Foreground& front) override { return target_.check(front); }
     Placement placeOnClipboard(const Text& code, uint32_t codePage, bool offerStands) override;
     Placement renewOffer() override;

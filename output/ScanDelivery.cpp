@@ -40,18 +40,20 @@ void ScanDelivery::deliver(ScanJob job) {
     const Event event(*this);
     job.arrivedAt = desktop_.nowMs();
     if (job.run) {
-        ++job.run->pending;
         // The window in front when a run begins is its window, if it can be
-        // typed into; if not, the first that can be and comes to the front.
-        if (!job.run->target.window && !refusal(desktop_.checkTarget(front()))) job.run->target = front();
+        // typed into; if not, the first that can be and stays in front.
+        if (!job.run->target.window && job.run->pending == 0 && !refusal(desktop_.checkTarget(front())))
+            job.run->target = front();
     } else {
         job.target = front();
     }
     if (waiting_.size() >= MaxWaiting) {
+        if (job.run) ++job.run->pending;
         report(job, NotTyped::QueueFull);
         return;
     }
     waiting_.push_back(std::move(job));
+    if (const auto& run = waiting_.back().run) ++run->pending;
     pump();
 }
 
@@ -88,7 +90,13 @@ bool ScanDelivery::runWaits(ScanJob& job) {
     ScanRun& run = *job.run;
     const Foreground now = front();
     const bool typeable = !refusal(desktop_.checkTarget(now));
-    if (!run.target.window && typeable) run.target = now;
+    if (!run.target.window && typeable) {
+        if (run.candidate.window != now.window) {
+            run.candidate = now;
+            run.candidateSince = desktop_.nowMs();
+        }
+        if (desktop_.nowMs() >= run.candidateSince + AdoptAfterMs) run.target = now;
+    }
     job.target = run.target;
     return !run.target.window ||
            (desktop_.windowExists(run.target.window) && (now.window != run.target.window || !typeable));
@@ -137,7 +145,7 @@ void ScanDelivery::expireWaiting() {
         }
         const ScanJob job = std::move(*it);
         it = waiting_.erase(it);
-        report(job, NotTyped::NeverRead);
+        report(job, job.refused.value_or(NotTyped::NeverRead));
     }
 }
 

@@ -38,6 +38,7 @@ class DeliveryDesktop {
 public:
     virtual uint64_t nowMs() = 0;
     virtual Foreground foreground() = 0;
+    // The window exists and is shown: a window hidden away takes no scan.
     virtual bool windowExists(uintptr_t window) = 0;
     virtual TargetVerdict checkTarget(const Foreground& front) = 0;
     // Offers the code by delayed rendering; Busy while another program holds
@@ -100,6 +101,10 @@ public:
     // A scan with less of its time left is not sent: its paste would be
     // given up before a slow window could read it.
     static constexpr uint32_t MinReadMs = 1000;
+    // A run that began with no window to type into takes the first that
+    // stays in front this long: a task switcher or a taskbar passed on the
+    // way to the form is not it.
+    static constexpr uint32_t AdoptAfterMs = 500;
 
     ScanDelivery(DeliveryDesktop& desktop, DeliveryOutcomes& outcomes) : desktop_(desktop), outcomes_(outcomes) {}
     ScanDelivery(const ScanDelivery&) = delete;

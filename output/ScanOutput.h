@@ -38,6 +38,8 @@ enum class NotTyped {
 // While another window is in front, the run's scans wait for theirs.
 struct ScanRun {
     Foreground target = {};   // 0: not known yet
+    Foreground candidate = {};     // ... the window in front that may become it,
+    uint64_t candidateSince = 0;   // in front since then
     std::size_t pending = 0;  // its scans handed on and not settled yet
     uint64_t quietSince = 0;  // when the last of them settled
     bool closedTold = false;  // its window is gone, and the user has heard so

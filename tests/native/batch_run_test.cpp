@@ -179,3 +179,42 @@ TEST(BatchRun, ABrokenConnectionTypesNoHalfCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window that passes through the front on the way to the form (a task
+// switcher, the taskbar) does not become a waiting batch's window.
+TEST(BatchRun, AWindowOnlyPassingThroughTheFrontIsNotTheBatchsWindow) {
+    constexpr Foreground Switcher{0x300, 44};
+    Desk desk;
+    desk.desktop.windows.insert(Switcher.window);
+    desk.bringToFront(Chat, TargetVerdict::OwnWindow);
+    desk.streams.take(desk.scanner, batch(5));
+    desk.work(1000);
+    desk.bringToFront(Switcher);
+    desk.work(ScanDelivery::AdoptAfterMs - 100);
+    desk.desktop.windows.erase(Switcher.window);
+    desk.bringToFront(Form);
+    desk.work(3000);
+    EXPECT_EQ(desk.count("typed C"), 5u);
+    EXPECT_EQ(desk.pasted[Form.window].size(), 5u);
+}
+
+// A second sender's codes go to the chat the user now works in; the first
+// sender's next code, held back behind them a minute after its last, is a
+// run of its own there too, not one of its old run's in the form.
+TEST(BatchRun, ACodeHeldBackBehindAnotherSenderBeginsARunOfItsOwn) {
+    Desk desk;
+    const Peer other{0x0A000002, 2};
+    desk.streams.take(desk.scanner, "A1\n");
+    desk.work(60000);
+    desk.bringToFront(Chat);
+    desk.streams.take(other, "B1\nB2\n");
+    desk.streams.take(desk.scanner, "A2\n");
+    desk.work(5000);
+    EXPECT_EQ(desk.pasted[Form.window], std::vector<Text>{"A1"});
+    EXPECT_EQ(desk.pasted[Chat.window], (std::vector<Text>{"B1", "B2", "A2"}));
+    EXPECT_FALSE(desk.desktop.waiting);
+}
+
+}  // namespace
