@@ -34,7 +34,6 @@ public:
     std::optional<Line> next();
     // Closed, and every line given.
     bool done() const { return closed_ && at_ == input_.size() && partial_.empty(); }
-    std::size_t heldBytes() const { return input_.size() - at_ + partial_.size(); }
 
 private:
     Text input_;         // what came and was not cut into lines yet, from at_

@@ -49,10 +49,6 @@ int64_t truncateTo64(double value) {
 
 std::string_view decodedView(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-Text decodeArrival(const char* bytes, std::size_t size) {
-    return Text(decodedView(std::string_view(bytes, size)));
-}
-
 std::string_view firstPiece(std::string_view text, std::string_view separator) {
     const std::size_t length = separator.size();
     std::size_t pos = 0;
@@ -66,11 +62,6 @@ std::string_view firstPiece(std::string_view text, std::string_view separator) {
         }
     }
     return text;
-}
-
-TextArray splitFirstPiece(std::string_view text, std::string_view separator) {
-    if (text.empty()) return {};
-    return {Text(firstPiece(text, separator))};
 }
 
 Text mapFullWidth(std::string_view text) {

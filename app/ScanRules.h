@@ -9,13 +9,11 @@
 inline constexpr std::string_view ScanSplitter = "[ScannerGunSplitter]";
 
 // The bytes up to, not including, the first zero byte.
-Text decodeArrival(const char* bytes, std::size_t size);
 std::string_view decodedView(std::string_view bytes);
 
-// Splits on separator with a limit of one piece, stepping over double-byte
-// characters so that the separator only matches at a character boundary.
-TextArray splitFirstPiece(std::string_view text, std::string_view separator);
-// The text before the first separator (all of it when there is none).
+// The text before the first separator (all of it when there is none),
+// stepping over double-byte characters so that the separator only matches
+// at a character boundary.
 std::string_view firstPiece(std::string_view text, std::string_view separator);
 
 // Full-width GB2312 digits, letters and signs become their ASCII forms.

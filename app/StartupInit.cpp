@@ -21,6 +21,7 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();
+    if (!localAddressList) return;
     state.localAddresses = localAddressList();
     controls.setAddressCaption(state.localAddresses.empty() ? Text() : state.localAddresses.front());
 }

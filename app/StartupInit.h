@@ -21,6 +21,7 @@ protected:
 };
 
 // The main window's created event: settings into the controls, the scan path
-// armed, and the first local address shown.
+// armed, and the first local address shown, when a list is given (else the
+// caller shows it once known).
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList);

@@ -25,7 +25,6 @@ public:
     // again is dropped.  A code that is let through opens the window anew,
     // for itself.
     bool admitCode(uint32_t address, std::string_view code, int64_t now);
-    bool idle() const { return closesAt_.empty() && lastCodes_.empty(); }
     void clear() {
         closesAt_.clear();
         lastCodes_.clear();

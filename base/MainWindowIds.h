@@ -22,5 +22,6 @@ inline constexpr UINT ShowRequest = WM_APP + 0x69;     // a second start: show y
 inline constexpr UINT LogStateChanged = WM_APP + 0x6A; // the scan log's writer: wParam failing, lParam lines lost
 inline constexpr UINT AddressesChanged = WM_APP + 0x6B; // Windows reports a change of the IP interfaces
 inline constexpr UINT LineRoom = WM_APP + 0x6C;        // the scans' queue has room for held senders' lines
+inline constexpr UINT AddressesRead = WM_APP + 0x6D;   // the host's addresses, walked on the watch's thread
 
 }  // namespace MainWindowIds

@@ -206,9 +206,11 @@ double manyPhones(const std::string& exe, const std::string& arguments, bool isP
     return nowMs() - start;
 }
 
-Summary responsiveness(const std::string& exe, const std::string& arguments, const std::vector<int>& ports) {
-    Launched target(exe, arguments);
-    const HWND window = target.waitForWindow();
+namespace {
+
+// WM_NULL round trips to the window for `ms` while peers stream to the
+// ports, from half a second after they began.
+void answersWhileStreaming(HWND window, const std::vector<int>& ports, double ms, std::vector<double>& replies) {
     EnterSink sink;
     sink.takeFocus();
     for (int port : ports) connectWhenListening(port);
@@ -216,8 +218,7 @@ Summary responsiveness(const std::string& exe, const std::string& arguments, con
     for (int port : ports)
         streams.push_back(std::make_unique<StreamingPeer>(port, StreamLimits{.chunkBytes = 64 * 1024}));
     pause(500);
-    std::vector<double> replies;
-    const double until = nowMs() + 5000;
+    const double until = nowMs() + ms;
     while (nowMs() < until) {
         DWORD_PTR ignored;
         const double start = nowMs();
@@ -225,8 +226,35 @@ Summary responsiveness(const std::string& exe, const std::string& arguments, con
         replies.push_back(nowMs() - start);
         pause(5);
     }
-    streams.clear();
+}
+
+}  // namespace
+
+Summary responsiveness(const std::string& exe, const std::string& arguments, const std::vector<int>& ports) {
+    Launched target(exe, arguments);
+    const HWND window = target.waitForWindow();
+    std::vector<double> replies;
+    answersWhileStreaming(window, ports, 5000, replies);
     return summarise(replies);
+}
+
+std::vector<Summary> answersUnderLoadInTurn(const std::vector<Contender>& contenders, const std::string& load,
+                                            const std::string& loadArguments, int port, int rounds) {
+    std::vector<std::vector<double>> replies(contenders.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            Launched target(contenders[i].exe);
+            const HWND window = target.waitForWindow();
+            std::unique_ptr<Launched> beside;
+            if (!contenders[i].takesStreams) {
+                beside = std::make_unique<Launched>(load, loadArguments);
+                beside->waitForWindow();
+            }
+            answersWhileStreaming(window, {port}, 2000, replies[i]);
+        }
+    std::vector<Summary> summaries;
+    for (auto& r : replies) summaries.push_back(summarise(std::move(r)));
+    return summaries;
 }
 
 std::vector<Summary> startUpsInTurn(const std::vector<std::string>& exes, int rounds) {

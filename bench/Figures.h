@@ -53,6 +53,17 @@ double manyPhones(const std::string& exe, const std::string& arguments, bool isP
 // How long a WM_NULL waits for the window while peers stream to the ports.
 Summary responsiveness(const std::string& exe, const std::string& arguments, const std::vector<int>& ports);
 
+// The same for each program in turn, `rounds` rounds: one that takes the
+// streams itself (its arguments say so, the program with none), and one
+// that does not (the empty window), measured while the streams go to
+// `load` launched beside it.  Every reply of every round counts.
+struct Contender {
+    std::string exe;
+    bool takesStreams;
+};
+std::vector<Summary> answersUnderLoadInTurn(const std::vector<Contender>& contenders, const std::string& load,
+                                            const std::string& loadArguments, int port, int rounds);
+
 // A launch takes 80-200 ms here, and one in several is slowed by the
 // machine: the median of 15 moved the ratio by 0.1 from run to run.
 constexpr int StartUpRounds = 41;

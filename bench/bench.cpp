@@ -169,6 +169,13 @@ int main(int argc, char** argv) {
         const Summary rf = responsiveness(floor, "1223", {ScanPort});
         table.add("WM_NULL reply while both ports stream, 99th percentile", "ms", rp.p99, rf.p99,
                   "median " + std::to_string(rp.median).substr(0, 5) + " ms; floor streams on its one port");
+        // The target: at most twice the empty window's, the machine under the
+        // same load (the streams then go to the floor beside it).
+        const auto answers = answersUnderLoadInTurn({{program, true}, {empty, false}}, floor, "1223", ScanPort, 5);
+        table.add("WM_NULL reply while port 1223 streams, 99th percentile, against the empty window", "ms",
+                  answers[0].p99, answers[1].p99,
+                  "5 rounds of 2 s each, in turns; medians " + std::to_string(answers[0].median).substr(0, 5) +
+                      " and " + std::to_string(answers[1].median).substr(0, 5) + " ms; target 2");
     }
 
     if (wanted("startup")) {

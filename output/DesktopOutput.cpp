@@ -44,13 +44,7 @@ TextBlocks textBlocks(const Text& code, uint32_t codePage) {
     return {codePage == AnsiCodePage ? ansiBlock(code) : ansiBlock(ansiOf(wide)), wideBlock(wide)};
 }
 
-bool setClipboardText(HWND owner, const Text& text) { return setClipboardCode(owner, text, AnsiCodePage); }
-
 bool setClipboardCode(HWND owner, const Text& code, uint32_t codePage) {
     TextBlocks blocks = textBlocks(code, codePage);
     return putOnClipboard(owner, std::move(blocks.ansi), std::move(blocks.unicode));
-}
-
-bool setClipboardText(HWND owner, const std::wstring& text) {
-    return putOnClipboard(owner, ansiBlock(ansiOf(text)), wideBlock(text));
 }

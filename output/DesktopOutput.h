@@ -6,15 +6,10 @@
 #include "../base/Text.h"
 #include "../base/WinHandles.h"
 
-// Replaces the clipboard with text as CF_TEXT (exactly its bytes and a zero)
-// and CF_UNICODETEXT, with owner as the clipboard's owner.  False when the
-// clipboard could not be opened (another program holds it; the old content
-// stays), or the data was not allocated or not taken.
-bool setClipboardText(HWND owner, const Text& text);
-// The same for Unicode text: CF_UNICODETEXT exactly, CF_TEXT as the ANSI
-// code page holds it.
-bool setClipboardText(HWND owner, const std::wstring& text);
-// The same for a code in its code page, as textBlocks makes it.
+// Replaces the clipboard with a code in its code page, as textBlocks makes
+// it, with owner as the clipboard's owner: the user's own copy.  False when
+// the clipboard could not be opened (another program holds it; the old
+// content stays), or the data was not allocated or not taken.
 bool setClipboardCode(HWND owner, const Text& code, uint32_t codePage);
 
 // A movable global memory block holding a copy of size bytes.

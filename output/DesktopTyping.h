@@ -53,6 +53,7 @@ private:
         return IsWindow(hwnd) && IsWindowVisible(hwnd);
     }
     TargetVerdict checkTarget(const Foreground& front) override { return target_.check(front); }
+    bool partOfShell(uintptr_t window) override;
     Placement placeOnClipboard(const Text& code, uint32_t codePage, bool offerStands) override;
     Placement renewOffer() override;
     void takeOffClipboard() override;

@@ -42,8 +42,7 @@ void ScanDelivery::deliver(ScanJob job) {
     if (job.run) {
         // The window in front when a run begins is its window, if it can be
         // typed into; if not, the first that can be and stays in front.
-        if (!job.run->target.window && job.run->pending == 0 && !refusal(desktop_.checkTarget(front())))
-            job.run->target = front();
+        if (!job.run->target.window && job.run->pending == 0 && runMayTake(front())) job.run->target = front();
     } else {
         job.target = front();
     }
@@ -85,12 +84,16 @@ bool ScanDelivery::heldForRun(ScanJob& job) {
     return true;
 }
 
+bool ScanDelivery::runMayTake(const Foreground& window) {
+    return !refusal(desktop_.checkTarget(window)) && !desktop_.partOfShell(window.window);
+}
+
 bool ScanDelivery::runWaits(ScanJob& job) {
     if (!job.run) return false;
     ScanRun& run = *job.run;
     const Foreground now = front();
     const bool typeable = !refusal(desktop_.checkTarget(now));
-    if (!run.target.window && typeable) {
+    if (!run.target.window && typeable && runMayTake(now)) {
         if (run.candidate.window != now.window) {
             run.candidate = now;
             run.candidateSince = desktop_.nowMs();

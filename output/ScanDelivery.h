@@ -41,6 +41,9 @@ public:
     // The window exists and is shown: a window hidden away takes no scan.
     virtual bool windowExists(uintptr_t window) = 0;
     virtual TargetVerdict checkTarget(const Foreground& front) = 0;
+    // The desktop, the taskbar, the task switcher: in front on the way to a
+    // window, never one that a batch waits for.
+    virtual bool partOfShell(uintptr_t window) = 0;
     // Offers the code by delayed rendering; Busy while another program holds
     // the clipboard open.  offerStands: the offer made by renewOffer has not
     // been read since, so if nothing else has touched the clipboard either,
@@ -141,6 +144,7 @@ private:
     bool attempt();  // true when the current scan is settled, one way or the other
     bool heldForRun(ScanJob& job);  // and if so, its time starts again
     bool runWaits(ScanJob& job);
+    bool runMayTake(const Foreground& window);
     bool takeNext();
     void report(const ScanJob& job, std::optional<NotTyped> failure);
     bool retryOpening();

@@ -130,14 +130,16 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     self->bindHandlers();
 
     // onCreated: the start-up initialisation, before the window is first shown.
-    initialiseOnStart(state, *self, config, LocalAddressList);
+    // The addresses are walked on the watch's thread, the window shown
+    // meanwhile: 标签IP fills in a moment later.
+    initialiseOnStart(state, *self, config, nullptr);
     if (!IsWindow(self->window_)) return self;
     state.options.codePage = codePageFactsOf(state.options.encoding.codePage);
     // A sender held back must find its bytes waiting in the system, not here.
     if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
     self->showPortStatus();
     self->openLog(config.runDirectory());
-    self->addressWatch_ = std::make_unique<AddressWatch>(self->window_);
+    self->addressWatch_ = std::make_unique<AddressWatch>(self->window_, LocalAddressList);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     if (inTray) {
         SetFocus(self->列表框1);
@@ -234,10 +236,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == DesktopTyping::TimerId) typing_->onTimer();
         if (wParam == GatheringTimerId) onGatheringDue();
         if (wParam == ListenRetryTimerId) retryListening();
-        if (wParam == AddressWatch::TimerId) {
-            addressWatch_->onTimer();
-            refreshAddresses();
-        }
+        if (wParam == AddressWatch::TimerId) addressWatch_->onTimer();
         if (wParam == ListTimerId) listSettledScans();
         return 0;
     case DesktopTyping::ResumeMessage:
@@ -253,6 +252,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case DiskLog::StateMessage: onLogState(DiskLog::stateOf(wParam, lParam)); return 0;
     case AddressWatch::ChangedMessage:
         if (addressWatch_) addressWatch_->onChanged();
+        return 0;
+    case AddressWatch::ReadMessage:
+        if (addressWatch_)
+            if (auto addresses = addressWatch_->takeRead()) refreshAddresses(std::move(*addresses));
         return 0;
     case WM_ENDSESSION:
         if (wParam) closeLog(true);  // the process ends without the usual teardown
@@ -388,15 +391,11 @@ void MainWindow::showAllowTip() {
 // PC that started before its Wi-Fi, a laptop on another network, a new
 // lease.  The rules are those of the start: the default route's first.
 // An address the user clicked to stays shown while the host still has it.
-void MainWindow::refreshAddresses() {
-    TextArray addresses = LocalAddressList();
-    if (addresses == state_.localAddresses) return;
-    const Text shown = shownAddress_ < state_.localAddresses.size() ? state_.localAddresses[shownAddress_] : Text();
+void MainWindow::refreshAddresses(TextArray addresses) {
+    if (addressesKnown_ && addresses == state_.localAddresses) return;
+    addressesKnown_ = true;
+    shownAddress_ = addressToShow(state_.localAddresses, shownAddress_, addresses);
     state_.localAddresses = std::move(addresses);
-    const auto kept = std::find(state_.localAddresses.begin(), state_.localAddresses.end(), shown);
-    shownAddress_ = shownAddress_ != 0 && kept != state_.localAddresses.end()
-                        ? static_cast<std::size_t>(kept - state_.localAddresses.begin())
-                        : 0;
     setAddressCaption(state_.localAddresses.empty() ? Text() : state_.localAddresses[shownAddress_]);
     if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
 }

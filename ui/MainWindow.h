@@ -86,7 +86,7 @@ private:
     UiTextView said(UiString id) const { return uiText(id, language_); }
     // The font of the window and every control without a font of its own.
     HFONT font() const;
-    void refreshAddresses();
+    void refreshAddresses(TextArray addresses);
     void listSettledScans();
     void settled(uint64_t ticket);
     void tellPasteFailed(NotTyped why, bool sound = true);
@@ -182,7 +182,8 @@ private:
     uint64_t logLinesDropped_ = 0;         // by the files, as the writer last told
     std::unique_ptr<Tooltip> addressTip_;  // every address of the host, over 标签IP
     std::unique_ptr<Tooltip> allowTip_;    // the Allow list's entries, over 标签客户端
-    std::unique_ptr<AddressWatch> addressWatch_;  // tells when the host's addresses may have changed
+    std::unique_ptr<AddressWatch> addressWatch_;  // tells the host's addresses whenever they may have changed
+    bool addressesKnown_ = false;                 // the first walk is done
     UiText lastClient_;                    // the last client shown, or one turned away
     std::size_t shownAddress_ = 0;         // the one 标签IP shows, of state_.localAddresses
 };

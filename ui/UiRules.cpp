@@ -1,5 +1,6 @@
 #include "UiRules.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,12 @@ std::optional<UiString> statusText(const StatusFacts& facts) {
     if (facts.logFailing) return UiString::标签6日志失败;
     if (facts.copied) return UiString::标签6复制成功;
     return std::nullopt;
+}
+
+std::size_t addressToShow(const std::vector<Text>& before, std::size_t shown, const std::vector<Text>& after) {
+    if (shown == 0 || shown >= before.size()) return 0;
+    const auto kept = std::find(after.begin(), after.end(), before[shown]);
+    return kept == after.end() ? 0 : static_cast<std::size_t>(kept - after.begin());
 }
 
 std::optional<TrayAction> trayActionOf(uint32_t mouseMessage) {

@@ -24,6 +24,10 @@ std::optional<UiString> statusText(const StatusFacts& facts);
 // in the order given; empty when every port listens.
 UiText portsDownText(const std::vector<int32_t>& downPorts, Language language);
 
+// Which of the host's new addresses 标签IP shows after a change: the one
+// the user had clicked to, while the host still has it; else the first.
+std::size_t addressToShow(const std::vector<Text>& before, std::size_t shown, const std::vector<Text>& after);
+
 // What the user did on the notification-area entry.
 enum class TrayAction { LeftUp = 1, LeftDoubleClick = 2, RightUp = 3 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "encoding/CodeEncoding.h"
 #include "output/DesktopOutput.h"
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiRules.h"
@@ -198,7 +199,7 @@ TEST_F(DeliveryTest, ACopyBetweenScansNeverReplacesAScan) {
     ASSERT_TRUE(landed("FIRST-0001\r\n")) << target.text();
 
     // Another program's copy: this test's window owns it.
-    ASSERT_TRUE(setClipboardText(target.edit(), "ELSEWHERE"));
+    ASSERT_TRUE(setClipboardCode(target.edit(), "ELSEWHERE", AnsiCodePage));
     ASSERT_TRUE(program->scanUntilListed("SECOND-0002", "127.0.0.2"));
     EXPECT_TRUE(landed("FIRST-0001\r\nSECOND-0002\r\n")) << target.text();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "config/ConfigRules.h"
@@ -340,12 +341,51 @@ TEST_F(BatchWindow, ABatchKeepsToItsWindowWhileTheUserLooksAtAnother) {
     EXPECT_LE(typed().size(), typedBefore + 1);
     ASSERT_TRUE(form.takeFocus());
     EXPECT_TRUE(waitUntil([&] { return form.text().ends_with(codes.back() + "\r\n"); }, 120000)) << form.text().size();
-    std::vector<std::string> lines = typed();
-    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());  // a lost code's Enter
+    // The codes as typed: at the switch a code's Enter, or the code, may be
+    // lost with the keys that Wine drops for a window leaving the front.
+    std::vector<std::string> lines;
+    const std::string text = form.text();
+    for (std::size_t at = text.find('R'); at != std::string::npos; at = text.find('R', at + 1))
+        lines.push_back(text.substr(at, 7));
     EXPECT_GE(lines.size(), codes.size() - 1) << "more than the code on its way was lost";
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) && std::includes(codes.begin(), codes.end(), lines.begin(), lines.end()))
         << "typed out of order, or twice";
     EXPECT_EQ(chat.text(), atSwitch);
+}
+
+// A sender floods lines too long for a code while a scan waits for a form
+// that is busy: the lines are refused in their turn, so the sender is held
+// back as any is, and the window keeps answering at once.
+TEST_F(BatchWindow, AFloodOfOverLongLinesWhileAScanWaitsIsHeldBack) {
+    SlowForm form;
+    auto program = std::make_unique<Program>(std::string(DefaultConfigContent) + "\r\nFrame=line");
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(form.takeFocus());
+    form.slowEnters(8000, 1);
+    TestClient scanner(ScanPort, "127.0.0.2");
+    ASSERT_TRUE(scanner.sendAll("A-0001\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return form.frozen(); }));
+    ASSERT_TRUE(scanner.sendAll("B-0002\r\n"));  // waits for the form to read its paste
+    const ProcessStats before = program->stats();
+    StreamingPeer flood(ScanPort, {.chunkBytes = 1 << 20, .fill = 'x', .from = "127.0.0.3", .lineBytes = 9000});
+    double slowest = 0;
+    waitUntil([&] {
+        DWORD_PTR ignored;
+        const ULONGLONG start = GetTickCount64();
+        SendMessageTimeoutW(program->mainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+        slowest = std::max(slowest, static_cast<double>(GetTickCount64() - start));
+        return false;
+    }, 5000);
+    const uint64_t sent = flood.sent();
+    const ProcessStats after = program->stats();
+    std::printf("flood: %llu bytes taken in 5 s, slowest answer %.0f ms, commit %zu then peak %zu\n",
+                static_cast<unsigned long long>(sent), slowest, static_cast<std::size_t>(before.privateBytes),
+                static_cast<std::size_t>(after.peakCommit));
+    EXPECT_LT(sent, uint64_t(64) << 20) << "the flood was read at full speed";
+    EXPECT_LT(slowest, 2000.0) << "the window froze";
+    EXPECT_LE(after.peakCommit, before.privateBytes + (SIZE_T(64) << 20));
+    program->terminate();
+    EXPECT_TRUE(flood.stop());
 }
 
 }  // namespace

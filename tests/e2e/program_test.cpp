@@ -36,7 +36,9 @@ TEST_F(ProgramTest, AFirstStartCreatesTheSettingsFileAndShowsIt) {
     EXPECT_TRUE(isChecked(at(program, EnterRadio)));
     EXPECT_FALSE(isChecked(at(program, TabRadio)));
     const TextArray addresses = LocalAddressList();
-    EXPECT_EQ(windowTextOf(at(program, AddressLabel)), toWide(addresses.empty() ? "无网络" : addresses.front()));
+    // The addresses are walked once the window is up: the label fills in a moment later.
+    const std::wstring address = toWide(addresses.empty() ? "无网络" : addresses.front());
+    EXPECT_TRUE(waitUntil([&] { return windowTextOf(at(program, AddressLabel)) == address; }));
     EXPECT_EQ(windowTextOf(at(program, ClientLabel)), L"");
     EXPECT_TRUE(program.history().empty());
     // The history has the keyboard focus once the window is shown.

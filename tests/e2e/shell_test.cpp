@@ -126,6 +126,7 @@ TEST_F(ShellTest, TheAddressShowsTheNextOnAClickAndAllOfThemWhenPointedAt) {
     const TextArray addresses = LocalAddressList();
     if (addresses.empty()) GTEST_SKIP() << "this host has no address";
     const HWND label = at(program, AddressLabel);
+    ASSERT_TRUE(waitUntil([&] { return windowTextOf(label) == toWide(addresses.front()); }));
     for (std::size_t click = 1; click <= addresses.size(); ++click) {
         PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         PostMessageW(label, WM_LBUTTONUP, 0, 0);

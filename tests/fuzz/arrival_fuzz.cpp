@@ -56,7 +56,7 @@ void checkHandled(std::string_view bytes) {
     Record record;
     handleArrival(state, controls, record, desktop, bytes, {0x0A000001, 1});
 
-    const Text text = decodeArrival(bytes.data(), bytes.size());
+    const Text text(decodedView(bytes));
     check(text.find('\0') == Text::npos);
     if (text.empty()) {
         check(desktop.presses == 0 && controls.listed.empty());

@@ -70,6 +70,8 @@ public:
     Foreground foreground() override { return front; }
     bool windowExists(uintptr_t window) override { return windows.count(window) != 0; }
     TargetVerdict checkTarget(const Foreground&) override { return verdict; }
+    std::set<uintptr_t> shell;  // the desktop, the taskbar
+    bool partOfShell(uintptr_t window) override { return shell.count(window) != 0; }
     Placement placeOnClipboard(const Text& code, uint32_t, bool offerStands) override {
         if (now < busyUntil) return Placement::Busy;
         if (busyTries > 0) {

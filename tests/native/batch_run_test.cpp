@@ -183,14 +183,18 @@ TEST(BatchRun, ABrokenConnectionTypesNoHalfCode) {
 namespace {
 
 // A window that passes through the front on the way to the form (a task
-// switcher, the taskbar) does not become a waiting batch's window.
+// switcher) does not become a waiting batch's window, nor does the desktop
+// or the taskbar, however long they stay there.
 TEST(BatchRun, AWindowOnlyPassingThroughTheFrontIsNotTheBatchsWindow) {
-    constexpr Foreground Switcher{0x300, 44};
+    constexpr Foreground Switcher{0x300, 44}, Desktop{0x400, 45};
     Desk desk;
-    desk.desktop.windows.insert(Switcher.window);
+    desk.desktop.windows.insert({Switcher.window, Desktop.window});
+    desk.desktop.shell.insert(Desktop.window);
     desk.bringToFront(Chat, TargetVerdict::OwnWindow);
     desk.streams.take(desk.scanner, batch(5));
     desk.work(1000);
+    desk.bringToFront(Desktop);
+    desk.work(5000);
     desk.bringToFront(Switcher);
     desk.work(ScanDelivery::AdoptAfterMs - 100);
     desk.desktop.windows.erase(Switcher.window);

@@ -97,14 +97,15 @@ TEST(LineFramer, ALineOverTheCapIsGivenOnceCutAndTheStreamGoesOnAfterItsBreak) {
     EXPECT_EQ(line->bytes, ("AB" + over).substr(0, LineFramer::CapBytes + 1)) << "its start, as it came";
 }
 
-TEST(LineFramer, HoldsOnlyWhatWaits) {
+TEST(LineFramer, KeepsTheStartOfALineUntilItsBreakComes) {
     LineFramer framer;
     framer.take("A\nB\nC");
-    EXPECT_EQ(framer.heldBytes(), 5u);
     EXPECT_EQ(framer.next()->bytes, "A");
     EXPECT_EQ(framer.next()->bytes, "B");
     EXPECT_FALSE(framer.next());
-    EXPECT_EQ(framer.heldBytes(), 1u) << "the start of C";
+    framer.take("D\n");
+    EXPECT_EQ(framer.next()->bytes, "CD");
+    EXPECT_FALSE(framer.next());
 }
 
 // Within the period, the same code from the same address is a double send;
@@ -131,7 +132,6 @@ TEST(DoubleSends, OnlyTheSameCodeAgainWithinThePeriodIsDropped) {
     SuppressionWindows windows;
     for (const auto& s : steps)
         EXPECT_EQ(windows.admitCode(s.address, s.code, s.at), s.admitted) << s.code << " at " << s.at;
-    EXPECT_FALSE(windows.idle());
     EXPECT_TRUE(windows.admitCode(Scanner, "Z", 10000));
 }
 

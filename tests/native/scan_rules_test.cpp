@@ -7,29 +7,29 @@ namespace {
 struct SplitCase {
     const char* name;
     std::string text;
-    TextArray expected;
+    std::string expected;
 };
 
 // "\xB0\x5B" is a double-byte character whose trail byte is '['.
 const SplitCase splitCases[] = {
-    {"empty text gives no piece", "", {}},
-    {"no separator keeps the whole text", "6901234567892", {"6901234567892"}},
-    {"code before the separator", "690123[ScannerGunSplitter]rest", {"690123"}},
-    {"separator first gives an empty code", "[ScannerGunSplitter]abc", {""}},
-    {"separator alone", "[ScannerGunSplitter]", {""}},
-    {"two scans joined: only the first code", "A1[ScannerGunSplitter]x\r\nB2[ScannerGunSplitter]y", {"A1"}},
-    {"double-byte code before it", "条码[ScannerGunSplitter]", {"条码"}},
-    {"straddling a double-byte character is no match", "\xB0[ScannerGunSplitter]", {"\xB0[ScannerGunSplitter]"}},
-    {"matched right after a whole double-byte character", "\xB0\x5B[ScannerGunSplitter]", {"\xB0\x5B"}},
-    {"a lead byte right before the end", "abc\xB0", {"abc\xB0"}},
-    {"shorter than the separator", "[ScannerGun", {"[ScannerGun"}},
-    {"separator cut off at the end", "x[ScannerGunSplitte", {"x[ScannerGunSplitte"}},
+    {"empty text", "", ""},
+    {"no separator keeps the whole text", "6901234567892", "6901234567892"},
+    {"code before the separator", "690123[ScannerGunSplitter]rest", "690123"},
+    {"separator first gives an empty code", "[ScannerGunSplitter]abc", ""},
+    {"separator alone", "[ScannerGunSplitter]", ""},
+    {"two scans joined: only the first code", "A1[ScannerGunSplitter]x\r\nB2[ScannerGunSplitter]y", "A1"},
+    {"double-byte code before it", "条码[ScannerGunSplitter]", "条码"},
+    {"straddling a double-byte character is no match", "\xB0[ScannerGunSplitter]", "\xB0[ScannerGunSplitter]"},
+    {"matched right after a whole double-byte character", "\xB0\x5B[ScannerGunSplitter]", "\xB0\x5B"},
+    {"a lead byte right before the end", "abc\xB0", "abc\xB0"},
+    {"shorter than the separator", "[ScannerGun", "[ScannerGun"},
+    {"separator cut off at the end", "x[ScannerGunSplitte", "x[ScannerGunSplitte"},
 };
 
 class SplitRules : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitRules, SplitsOnTheFirstSeparatorAtACharacterBoundary) {
-    EXPECT_EQ(splitFirstPiece(GetParam().text, ScanSplitter), GetParam().expected);
+    EXPECT_EQ(firstPiece(GetParam().text, ScanSplitter), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitRules, testing::ValuesIn(splitCases),
@@ -80,10 +80,10 @@ TEST(FullWidthMapping, MapsTheGb2312SignsAndKeepsOtherCharacters) {
 
 TEST(Decoding, StopsAtTheFirstZeroByte) {
     const char bytes[] = {'a', 'b', 0, 'c', 'd'};
-    EXPECT_EQ(decodeArrival(bytes, sizeof bytes), "ab");
-    EXPECT_EQ(decodeArrival(bytes, 2), "ab");
-    EXPECT_EQ(decodeArrival(bytes + 2, 3), "");
-    EXPECT_EQ(decodeArrival("x", 0), "");
+    EXPECT_EQ(decodedView({bytes, sizeof bytes}), "ab");
+    EXPECT_EQ(decodedView({bytes, 2}), "ab");
+    EXPECT_EQ(decodedView({bytes + 2, 3}), "");
+    EXPECT_EQ(decodedView({"x", 0}), "");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(StartupInit, PutsTheSettingsIntoTheControlsAndShowsTheFirstAddress) {
     EXPECT_TRUE(controls.enter);
     EXPECT_FALSE(controls.tab);
     EXPECT_EQ(controls.address, "192.168.1.5");
-    EXPECT_TRUE(state.suppression.idle());
+    EXPECT_TRUE(state.suppression.admit(0x0A000001, 1)) << "the suppression starts afresh";
     EXPECT_EQ(state.localAddresses, (TextArray{"192.168.1.5", "10.0.0.2"}));
 }
 

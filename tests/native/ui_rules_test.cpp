@@ -32,6 +32,24 @@ TEST(StatusText, AWaitingBatchThenAPasteFailureThenTheLogsThenTheCopy) {
             << c.facts.pasteFailed << c.facts.logFailing << c.facts.copied;
 }
 
+// The address the user clicked to stays shown after a change that keeps
+// it; one the default route gave is replaced by the new default.
+TEST(AddressToShow, TheOneClickedToStaysWhileTheHostHasIt) {
+    const std::vector<Text> ab = {"10.0.0.2", "192.168.1.5"};
+    const struct {
+        std::size_t shown;
+        std::vector<Text> after;
+        std::size_t expected;
+    } cases[] = {
+        {1, {"10.9.0.2", "10.0.0.2", "192.168.1.5"}, 2},  // clicked to, and kept
+        {1, {"10.0.0.2"}, 0},                              // clicked to, and gone
+        {0, {"10.9.0.2", "10.0.0.2", "192.168.1.5"}, 0},  // never clicked: the default route's
+        {0, {}, 0},
+        {5, {"10.0.0.2"}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(addressToShow(ab, c.shown, c.after), c.expected) << c.shown;
+}
+
 TEST(TrayActions, MapTheShellsMouseMessages) {
     EXPECT_EQ(trayActionOf(0x0202), TrayAction::LeftUp);
     EXPECT_EQ(trayActionOf(0x0203), TrayAction::LeftDoubleClick);

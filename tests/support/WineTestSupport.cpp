@@ -157,7 +157,9 @@ DWORD WINAPI StreamingPeer::run(void* state) {
     State& s = **own;
     {
         TestClient client(s.port, s.from.empty() ? nullptr : s.from.c_str());
-        const std::string chunk(s.limits.chunkBytes, s.limits.fill);
+        std::string chunk(s.limits.chunkBytes, s.limits.fill);
+        if (s.limits.lineBytes)
+            for (std::size_t at = s.limits.lineBytes; at < chunk.size(); at += s.limits.lineBytes + 1) chunk[at] = '\n';
         const ULONGLONG start = GetTickCount64();
         const auto inTime = [&] {
             return s.limits.milliseconds == INFINITE || GetTickCount64() - start < s.limits.milliseconds;

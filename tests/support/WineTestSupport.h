@@ -73,6 +73,7 @@ struct StreamLimits {
     DWORD milliseconds = INFINITE;
     char fill = 'S';
     const char* from = nullptr;  // as TestClient's
+    std::size_t lineBytes = 0;   // a line break after each so many bytes of fill; 0: none
 };
 
 // A peer that sends from a thread of its own, chunk after chunk, as fast as

@@ -36,7 +36,7 @@ protected:
 TEST_P(ClipboardText, HoldsTheBytesUnchangedAndTheirUnicodeForm) {
     const ClipboardCase& c = GetParam();
     EXPECT_EQ(utf16Of(c.text, AnsiCodePage), c.unicode);
-    ASSERT_TRUE(setClipboardText(owner.get(), c.text));
+    ASSERT_TRUE(setClipboardCode(owner.get(), c.text, AnsiCodePage));
     bool available = false;
     EXPECT_EQ(clipboardText(&available), c.text);
     EXPECT_TRUE(available);
@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipboardText, testing::Values(
 
 TEST(ClipboardHeldElsewhere, GivesFalseAndKeepsTheOldContent) {
     const WindowHandle owner(CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(setClipboardText(owner.get(), "before"));
+    ASSERT_TRUE(setClipboardCode(owner.get(), "before", AnsiCodePage));
     {
         ClipboardHolder holder;
         ASSERT_TRUE(holder.held());
-        EXPECT_FALSE(setClipboardText(owner.get(), "after"));
+        EXPECT_FALSE(setClipboardCode(owner.get(), "after", AnsiCodePage));
     }
     EXPECT_EQ(clipboardText(), "before");
 }
@@ -79,7 +79,7 @@ public:
 
 TEST(DesktopTyping, RefusesAWindowOfItsOwnProcessAndLeavesTheClipboardAlone) {
     const WindowHandle owner(CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(setClipboardText(owner.get(), "before"));
+    ASSERT_TRUE(setClipboardCode(owner.get(), "before", AnsiCodePage));
     FocusedEdit own;
     ASSERT_TRUE(own.takeFocus());
     Outcomes outcomes;
@@ -153,10 +153,10 @@ TEST(CodePages, TheLeadBytesAndEllipsisOfEachCodePage) {
 TEST(CodePages, TheClipboardHoldsACodeOfAnotherCodePageInBothForms) {
     const WindowHandle owner{CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)};
     const std::wstring code = wideOf(u8"货号-코드");
-    ASSERT_TRUE(setClipboardText(owner.get(), code));
+    const std::string utf8(utf8Bytes(u8"货号-코드"));
+    ASSERT_TRUE(setClipboardCode(owner.get(), utf8, Utf8CodePage));
     EXPECT_EQ(clipboardUnicodeText(), code);
     EXPECT_EQ(clipboardText(), "货号-??");
-    const std::string utf8(utf8Bytes(u8"货号-코드"));
     auto [ansi, unicode] = textBlocks(utf8, Utf8CodePage);
     ASSERT_TRUE(unicode && ansi);
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(unicode.get()))), code);
