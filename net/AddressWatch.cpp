@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -16,6 +17,12 @@ void NETIOAPI_API_ interfaceChanged(void* owner, MIB_IPINTERFACE_ROW*, MIB_NOTIF
 }
 
 void NETIOAPI_API_ addressChanged(void* owner, MIB_UNICASTIPADDRESS_ROW*, MIB_NOTIFICATION_TYPE) {
+    PostMessageA(static_cast<HWND>(owner), AddressWatch::ChangedMessage, 0, 0);
+}
+
+// The default route decides which address comes first: a VPN adds its
+// routes after its address.
+void NETIOAPI_API_ routeChanged(void* owner, MIB_IPFORWARD_ROW2*, MIB_NOTIFICATION_TYPE) {
     PostMessageA(static_cast<HWND>(owner), AddressWatch::ChangedMessage, 0, 0);
 }
 
@@ -68,18 +75,26 @@ struct AddressWatch::Walker {
     }
 };
 
+// The first walk is asked for once the notifications are in place: a
+// change during it is walked again.
 AddressWatch::AddressWatch(HWND owner, std::function<TextArray()> list)
     : owner_(owner), walker_(std::make_shared<Walker>()) {
     walker_->owner = owner;
     walker_->list = std::move(list);
-    std::thread([walker = walker_] { walker->run(); }).detach();
-    walker_->ask();
+    try {
+        std::thread([walker = walker_] { walker->run(); }).detach();
+        threaded_ = true;
+    } catch (const std::system_error&) {
+        // No thread to be had: each walk is the window's.
+    }
     if (NotifyIpInterfaceChange(AF_INET, &interfaceChanged, owner, FALSE, &interfaces_) != NO_ERROR)
         interfaces_ = nullptr;
     if (NotifyUnicastIpAddressChange(AF_INET, &addressChanged, owner, FALSE, &addresses_) != NO_ERROR)
         addresses_ = nullptr;
-    polling_ = !interfaces_ || !addresses_ || notificationsNeverCome();
+    if (NotifyRouteChange2(AF_INET, &routeChanged, owner, FALSE, &routes_) != NO_ERROR) routes_ = nullptr;
+    polling_ = !interfaces_ || !addresses_ || !routes_ || notificationsNeverCome();
     if (polling_) SetTimer(owner_, TimerId, PollMs, nullptr);
+    walk();
 }
 
 // Cancelling waits for a callback under way: none comes after.  A walk
@@ -87,6 +102,7 @@ AddressWatch::AddressWatch(HWND owner, std::function<TextArray()> list)
 AddressWatch::~AddressWatch() {
     if (interfaces_) CancelMibChangeNotify2(interfaces_);
     if (addresses_) CancelMibChangeNotify2(addresses_);
+    if (routes_) CancelMibChangeNotify2(routes_);
     KillTimer(owner_, TimerId);
     {
         const std::lock_guard<std::mutex> lock(walker_->mutex);
@@ -97,12 +113,26 @@ AddressWatch::~AddressWatch() {
 
 void AddressWatch::onChanged() {
     if (soon_) return;
-    soon_ = true;
-    SetTimer(owner_, TimerId, SettleMs, nullptr);
+    soon_ = SetTimer(owner_, TimerId, SettleMs, nullptr) != 0;
+}
+
+void AddressWatch::walk() {
+    if (threaded_) {
+        walker_->ask();
+        return;
+    }
+    try {
+        TextArray addresses = walker_->list();
+        const std::lock_guard<std::mutex> lock(walker_->mutex);
+        walker_->found = std::move(addresses);
+    } catch (const std::exception&) {
+        return;  // too little memory this time: the next walk tells
+    }
+    PostMessageW(owner_, ReadMessage, 0, 0);
 }
 
 void AddressWatch::onTimer() {
-    walker_->ask();
+    walk();
     if (soon_) {
         soon_ = false;
         if (!polling_) KillTimer(owner_, TimerId);

@@ -41,8 +41,11 @@ private:
     struct Walker;  // shared with its thread, which a slow walk may keep past the watch
 
     HWND owner_;
-    HANDLE interfaces_ = nullptr, addresses_ = nullptr;  // cancelled before the owner goes
+    void walk();
+
+    HANDLE interfaces_ = nullptr, addresses_ = nullptr, routes_ = nullptr;  // cancelled before the owner goes
     bool polling_ = false;
+    bool threaded_ = false;
     bool soon_ = false;
     std::shared_ptr<Walker> walker_;
 };

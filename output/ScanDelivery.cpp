@@ -88,17 +88,21 @@ bool ScanDelivery::runMayTake(const Foreground& window) {
     return !refusal(desktop_.checkTarget(window)) && !desktop_.partOfShell(window.window);
 }
 
+// A window must stay in front without a break to become the run's.
 bool ScanDelivery::runWaits(ScanJob& job) {
     if (!job.run) return false;
     ScanRun& run = *job.run;
     const Foreground now = front();
     const bool typeable = !refusal(desktop_.checkTarget(now));
-    if (!run.target.window && typeable && runMayTake(now)) {
-        if (run.candidate.window != now.window) {
+    if (!run.target.window) {
+        if (!typeable || desktop_.partOfShell(now.window)) {
+            run.candidate = {};
+        } else if (run.candidate.window != now.window) {
             run.candidate = now;
             run.candidateSince = desktop_.nowMs();
+        } else if (desktop_.nowMs() >= run.candidateSince + AdoptAfterMs) {
+            run.target = now;
         }
-        if (desktop_.nowMs() >= run.candidateSince + AdoptAfterMs) run.target = now;
     }
     job.target = run.target;
     return !run.target.window ||

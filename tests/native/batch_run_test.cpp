@@ -199,6 +199,12 @@ TEST(BatchRun, AWindowOnlyPassingThroughTheFrontIsNotTheBatchsWindow) {
     desk.work(ScanDelivery::AdoptAfterMs - 100);
     desk.desktop.windows.erase(Switcher.window);
     desk.bringToFront(Form);
+    desk.work(ScanDelivery::AdoptAfterMs - 200);
+    desk.bringToFront(Desktop);  // a glance at the taskbar: the form's time starts again
+    desk.work(100);
+    desk.bringToFront(Form);
+    desk.work(ScanDelivery::AdoptAfterMs - 200);
+    EXPECT_TRUE(desk.desktop.outcomes.empty());
     desk.work(3000);
     EXPECT_EQ(desk.count("typed C"), 5u);
     EXPECT_EQ(desk.pasted[Form.window].size(), 5u);
