@@ -88,25 +88,29 @@ bool ScanDelivery::runMayTake(const Foreground& window) {
     return !refusal(desktop_.checkTarget(window)) && !desktop_.partOfShell(window.window);
 }
 
-// A window must stay in front without a break to become the run's.
+// A window must stay in front without a break to become the run's.  Asked
+// for every waiting scan at every step: while the run's window is in front,
+// nothing here asks the system anything.
 bool ScanDelivery::runWaits(ScanJob& job) {
     if (!job.run) return false;
     ScanRun& run = *job.run;
     const Foreground now = front();
-    const bool typeable = !refusal(desktop_.checkTarget(now));
-    if (!run.target.window) {
-        if (!typeable || desktop_.partOfShell(now.window)) {
-            run.candidate = {};
-        } else if (run.candidate.window != now.window) {
-            run.candidate = now;
-            run.candidateSince = desktop_.nowMs();
-        } else if (desktop_.nowMs() >= run.candidateSince + AdoptAfterMs) {
-            run.target = now;
-        }
+    if (run.target.window) {
+        job.target = run.target;
+        if (now.window == run.target.window) return refusal(desktop_.checkTarget(now)).has_value();
+        return desktop_.windowExists(run.target.window);  // gone: its scans fail
     }
-    job.target = run.target;
-    return !run.target.window ||
-           (desktop_.windowExists(run.target.window) && (now.window != run.target.window || !typeable));
+    if (!runMayTake(now)) {
+        run.candidate = {};
+    } else if (run.candidate.window != now.window) {
+        run.candidate = now;
+        run.candidateSince = desktop_.nowMs();
+    } else if (desktop_.nowMs() >= run.candidateSince + AdoptAfterMs) {
+        run.target = now;
+        job.target = now;
+        return false;
+    }
+    return true;
 }
 
 // The first waiting scan that may go now becomes the current one.  Scans
