@@ -138,20 +138,22 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // A sender held back must find its bytes waiting in the system, not here.
     if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
     self->showPortStatus();
-    self->openLog(config.runDirectory());
-    self->addressWatch_ = std::make_unique<AddressWatch>(self->window_, LocalAddressList);
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     if (inTray) {
         SetFocus(self->列表框1);
         // Without an entry a hidden window could never be brought back.
         if (!self->putTrayEntry()) ShowWindow(self->window_, SW_SHOWMINNOACTIVE);
-        return self;
+    } else {
+        // The history takes the focus once the window is shown: given to a
+        // hidden window, the focus activates it first, and the show does so
+        // again (about 12 ms more before the window appears, under Wine).
+        ShowWindow(self->window_, SW_SHOW);
+        SetFocus(self->列表框1);
     }
-    // The history takes the focus once the window is shown: given to a
-    // hidden window, the focus activates it first, and the show does so again
-    // (about 12 ms more before the window appears, under Wine).
-    ShowWindow(self->window_, SW_SHOW);
-    SetFocus(self->列表框1);
+    // What no scan needs before the first message is taken follows the
+    // window: the log, and the watch on the addresses with its thread.
+    self->openLog(config.runDirectory());
+    self->addressWatch_ = std::make_unique<AddressWatch>(self->window_, LocalAddressList);
     return self;
 }
 
