@@ -10,9 +10,13 @@ bool frameIsLines(std::string_view value) { return matchesWord(trimSpaces(value)
 namespace {
 
 constexpr std::string_view Word = "allow";
-constexpr std::string_view WideEquals = "\xA3\xBD";  // ＝, as a Chinese input method types it
+// ＝, as a Chinese input method types it, in GBK and in UTF-8.
+constexpr std::string_view WideEquals = "\xA3\xBD";
+constexpr std::string_view WideEqualsUtf8 = "\xEF\xBC\x9D";
 
-bool isEquals(std::string_view rest) { return rest.starts_with('=') || rest.starts_with(WideEquals); }
+bool isEquals(std::string_view rest) {
+    return rest.starts_with('=') || rest.starts_with(WideEquals) || rest.starts_with(WideEqualsUtf8);
+}
 
 // One line: "allow", spaces, then "=" (or ＝); or "allow" anywhere in what
 // comes before the line's first "=", which is a key however it is spelt
@@ -45,7 +49,8 @@ bool mentionsAllow(std::string_view fileText) {
     return false;
 }
 
-std::optional<AllowList> allowSetting(const std::optional<Text>& keyValue, bool mentioned) {
+std::optional<AllowList> allowSetting(const std::optional<Text>& keyValue, bool mentioned, std::size_t keys) {
+    if (keys > 1) return std::nullopt;
     if (keyValue) return AllowList::parse(*keyValue);
     if (mentioned) return std::nullopt;
     return AllowList::everyone();

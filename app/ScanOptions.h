@@ -14,7 +14,7 @@ struct ScanOptions {
     // None when the "Allow" value is not valid, and until the settings are
     // read: then nobody may connect.
     std::optional<AllowList> allow;
-    Text logName;            // "Log": empty for no log
+    WidePath logName;        // "Log": empty for no log
     bool typeScans = false;  // "Mode=type"
     bool frameLines = false; // "Frame=line": codes one per line on a kept connection
     CodeEncoding encoding;   // "Encoding"
@@ -29,12 +29,15 @@ bool modeTypesScans(std::string_view value);
 bool frameIsLines(std::string_view value);
 
 // Whether the settings file's text mentions an allow-list: "allow" in any
-// case, then optional spaces and "=" (or the full-width ＝), anywhere in a
+// case, then optional spaces and "=" (or the full-width ＝, in GBK or in
+// UTF-8, as the file was saved), anywhere in a
 // line (a comment, a key joined to the line before, another section's); or
 // "allow" in a line's key, before its first "=" (AllowIP=, a misspelt key).
 bool mentionsAllow(std::string_view fileText);
 
 // The "Allow" setting: the value of the key in [data] when it is there
 // (blank: everyone); when it is not but the file mentions one, nobody, since
-// the user meant to keep strangers out; otherwise everyone.
-std::optional<AllowList> allowSetting(const std::optional<Text>& keyValue, bool mentioned);
+// the user meant to keep strangers out; otherwise everyone.  A key given
+// more than once (keys: how often) is not a list anyone can be sure of:
+// nobody, whatever the values.
+std::optional<AllowList> allowSetting(const std::optional<Text>& keyValue, bool mentioned, std::size_t keys);

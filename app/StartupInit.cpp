@@ -15,8 +15,9 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
         controls.checkTab();
     const std::optional<Text> allow =
         settings.hasConfigKey("data", "Allow") ? std::optional(settings.readConfigValue("data", "Allow")) : std::nullopt;
-    state.options.allow = allowSetting(allow, mentionsAllow(settings.configFileText()));
-    state.options.logName = Text(trimSpaces(settings.readConfigValue("data", "Log")));
+    state.options.allow =
+        allowSetting(allow, mentionsAllow(settings.configFileText()), settings.configKeyCount("data", "Allow"));
+    state.options.logName = WidePath(trimSpaces(settings.readConfigPath("data", "Log")));
     state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
     state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));

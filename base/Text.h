@@ -14,4 +14,8 @@ using Text = std::string;
 using TextArray = std::vector<Text>;  // element 1 of the design is index 0 here
 
 using UiText = std::wstring;
+
+// A file's path in UTF-16, for the wide file functions: any folder's name,
+// on any Windows, whatever its ANSI code page holds.
+using WidePath = std::wstring;
 using UiTextView = std::wstring_view;

@@ -6,11 +6,19 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 }  // namespace
 
-std::string_view trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+namespace {
+
+template <typename View>
+View trimmed(View text, View blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == View::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+}  // namespace
+
+std::string_view trimSpaces(std::string_view text) { return trimmed<std::string_view>(text, " \t"); }
+std::wstring_view trimSpaces(std::wstring_view text) { return trimmed<std::wstring_view>(text, L" \t"); }
 
 std::optional<uint32_t> decimal(std::string_view text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits) return std::nullopt;

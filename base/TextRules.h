@@ -38,6 +38,7 @@ inline std::size_t characterLength(std::string_view text, std::size_t at, const 
 
 // The text without the spaces and tabs around it.
 std::string_view trimSpaces(std::string_view text);
+std::wstring_view trimSpaces(std::wstring_view text);
 
 // A decimal number of 1 to maxDigits digits (at most 9), the whole of text.
 std::optional<uint32_t> decimal(std::string_view text, std::size_t maxDigits);

@@ -1,5 +1,8 @@
 #include "ConfigFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "../base/ExecutablePath.h"
 #include "../base/WinHandles.h"
 #include "../encoding/CodePages.h"
@@ -45,6 +48,13 @@ Text ConfigFile::readConfigValue(const char* section, const char* key) {
     const Text trimmedSection(skipLeadingBlanks(section));
     const Text trimmedKey(skipLeadingBlanks(key));
     if (trimmedPath.empty() || trimmedSection.empty() || trimmedKey.empty()) return {};
+    if (const SettingsText file = settingsText(); file.encoding != SettingsEncoding::Ansi) {
+        const std::vector<Text> values = iniValues(file.text, trimmedSection, trimmedKey);
+        if (values.empty()) return {};
+        Text value = ansiOf(utf16Of(values.front(), Utf8CodePage));
+        value.resize(std::min<std::size_t>(value.size(), ValueBufferSize - 1));  // as the reader's buffer holds
+        return value;
+    }
     Text buffer(ValueBufferSize, '\0');
     GetPrivateProfileStringA(trimmedSection.c_str(), trimmedKey.c_str(), "", buffer.data(),
                              ValueBufferSize, trimmedPath.c_str());
@@ -52,19 +62,36 @@ Text ConfigFile::readConfigValue(const char* section, const char* key) {
     return buffer;
 }
 
+WidePath ConfigFile::readConfigPath(const char* section, const char* key) {
+    if (const SettingsText file = settingsText(); file.encoding != SettingsEncoding::Ansi) {
+        const std::vector<Text> values = iniValues(file.text, skipLeadingBlanks(section), skipLeadingBlanks(key));
+        return values.empty() ? WidePath() : utf16Of(values.front(), Utf8CodePage);
+    }
+    return utf16Of(readConfigValue(section, key), AnsiCodePage);
+}
+
 bool ConfigFile::hasConfigKey(const char* section, const char* key) {
+    if (const SettingsText file = settingsText(); file.encoding != SettingsEncoding::Ansi)
+        return !iniValues(file.text, section, key).empty();
     char value[2] = {};
     GetPrivateProfileStringA(section, key, Absent, value, sizeof value, configFilePath().c_str());
     return Text(value) != Absent;
 }
 
-Text ConfigFile::configFileText() {
+std::size_t ConfigFile::configKeyCount(const char* section, const char* key) {
+    return iniValues(settingsText().text, section, key).size();
+}
+
+Text ConfigFile::configFileText() { return settingsText().text; }
+
+SettingsText ConfigFile::settingsText() {
     const FileHandle file(CreateFileA(configFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
-    Text text(MaxFileText, '\0');
+    LARGE_INTEGER size = {};
+    if (!file || !GetFileSizeEx(file.get(), &size)) return {};
+    Text bytes(static_cast<std::size_t>(std::min<LONGLONG>(size.QuadPart, MaxFileText)), '\0');
     DWORD got = 0;
-    if (!ReadFile(file.get(), text.data(), MaxFileText, &got, nullptr)) return {};
-    text.resize(got);
-    return text;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return {};
+    bytes.resize(got);
+    return settingsTextOf(bytes);
 }

@@ -226,6 +226,13 @@ struct SettingsCase {
 };
 void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
+// ASCII text as a file saved in UTF-16, with its mark.
+std::string inUtf16(std::string_view ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) bytes += {c, '\0'};
+    return bytes;
+}
+
 class SettingsFiles : public StartupAbuse, public testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsFiles, StartAndShowWhatTheRulesSayWithoutRewritingTheFile) {
@@ -254,6 +261,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsFiles, testing::Values(
     SettingsCase{"keys_in_another_case", "[DATA]\r\nporta=7\r\nNUMBER=1\r\nbutton=0", L"7", L"1", true, "S\r\n"},
     SettingsCase{"number_minus_one", "[data]\r\nNumber=-1\r\nButton=0", L"", L"-1", true, "S"},
     SettingsCase{"number_full_width", "[data]\r\nNumber=\xA3\xB2\r\nButton=0", L"", L"\xFF12", true, "S\r\n\r\n"},
+    // Saved by Notepad as UTF-8, with its mark or without, and as UTF-16.
+    SettingsCase{"utf8_with_the_mark", "\xEF\xBB\xBF[data]\r\nPortA=7\r\nNumber=2\r\nButton=1", L"7", L"2", false,
+                 "S\t\t"},
+    SettingsCase{"utf8_number_full_width", "[data]\r\nNumber=\xEF\xBC\x92\r\nButton=0", L"", L"\xFF12", true,
+                 "S\r\n\r\n"},
+    SettingsCase{"utf16", inUtf16("[data]\r\nNumber=2\r\nButton=0"), L"", L"2", true, "S\r\n\r\n"},
     SettingsCase{"number_low_bits_one", "[data]\r\nNumber=4294967297\r\nButton=1", L"", L"4294967297", false,
                  "S\t"},
     // Two thousand million presses would hold the program for hours: bounded.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/ConfigRules.h"
+#include "encoding/Utf8.h"
 #include "log/LogRules.h"
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiRules.h"
@@ -82,19 +83,36 @@ TEST_F(SettingsTest, AnAllowListWithAnyTypoLetsNobodyInAndSaysSo) {
     EXPECT_TRUE(program->history().empty());
 }
 
-// "echo Allow=... >> WLconfig.ini" on the default file, which ends without
-// a line break: the key is joined to Number's value and is never read.
-TEST_F(SettingsTest, AnAllowJoinedToTheLineBeforeLetsNobodyInAndSaysSo) {
-    program = std::make_unique<Program>(std::string(DefaultConfigContent) + "Allow=127.0.0.1\r\n");
-    ASSERT_TRUE(program->started());
-    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误));
-    TestClient phone(ScanPort, "127.0.0.1");
-    ASSERT_TRUE(phone.connected());
-    phone.sendAll("JOINED-LINE");
-    EXPECT_TRUE(phone.waitForPeerClose());
-    SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
-    EXPECT_TRUE(program->history().empty());
-    EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误));
+// An allow-list the program cannot be sure of lets nobody in, rather than
+// everyone.
+TEST_F(SettingsTest, AnAllowListThatCannotBeReadSurelyLetsNobodyInAndSaysSo) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        // "echo Allow=... >> WLconfig.ini" on the default file, which ends
+        // without a line break: the key is joined to Number's value.
+        {"joined to the line before", std::string(DefaultConfigContent) + "Allow=127.0.0.1\r\n"},
+        // The system's reader gives the first key only: the blank one.
+        {"two keys, the first blank", settingsWith("Allow=\r\nAllow=127.0.0.2")},
+        // Notepad's UTF-8: the full-width sign is EF BC 9D, not GBK's A3 BD.
+        {"a full-width sign in UTF-8", "\xEF\xBB\xBF" + settingsWith("Allow\xEF\xBC\x9D" "127.0.0.2")},
+        {"the same without the mark", settingsWith("Allow\xEF\xBC\x9D" "127.0.0.2")},
+    };
+    for (const auto& c : cases) {
+        program = std::make_unique<Program>(c.content);
+        ASSERT_TRUE(program->started()) << c.name;
+        EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误)) << c.name;
+        TestClient phone(ScanPort, "127.0.0.1");
+        ASSERT_TRUE(phone.connected()) << c.name;
+        phone.sendAll("NOT-SURE");
+        EXPECT_TRUE(phone.waitForPeerClose()) << c.name;
+        SendMessageW(program->mainWindow(), WM_NULL, 0, 0);
+        EXPECT_TRUE(program->history().empty()) << c.name;
+        EXPECT_EQ(clientLabel(), chinese(UiString::标签客户端Allow设置有误)) << c.name;
+        program.reset();
+        ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(DrainPort); }, 20000));
+    }
 }
 
 // --- Log --------------------------------------------------------------------
@@ -166,6 +184,22 @@ TEST_F(SettingsTest, AnExistingLogIsOnlyAppendedTo) {
     const std::string content = readFile(path);
     EXPECT_TRUE(content.starts_with("earlier,lines\r\nstay,here\r\n2")) << content;
     EXPECT_TRUE(content.ends_with(",未输入,APPENDED\r\n") || content.ends_with(",已输入,APPENDED\r\n")) << content;
+}
+
+// Notepad saves UTF-8 with its mark: the keys are read all the same, and a
+// folder's Chinese name names that folder, not another.
+TEST_F(SettingsTest, ASettingsFileSavedAsUtf8IsReadInUtf8) {
+    program = std::make_unique<Program>(std::string("\xEF\xBB\xBF[data]\r\nPortA=1223\r\nPortB=1224\r\nButton=1\r\nNumber=1\r\n") +
+                                        std::string(utf8Bytes(u8"Log=记录\\scans.csv")));
+    ASSERT_TRUE(program->started());
+    const std::string folder = program->folder().file("\xBC\xC7\xC2\xBC");  // 记录, in GBK
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    FocusedEdit target;
+    ASSERT_TRUE(target.takeFocus());
+    ASSERT_TRUE(sendScan(ScanPort, "UTF8-FILE"));
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "UTF8-FILE\t"; })) << "Button=1: Tab";
+    EXPECT_TRUE(waitUntil([&] { return linesOf(readFile(folder + "\\scans.csv")).size() == 2; }));
+    EXPECT_TRUE(readFile(folder + "\\scans.csv").ends_with(",已输入,UTF8-FILE\r\n"));
 }
 
 TEST_F(SettingsTest, ALogHeldOpenByAnotherProgramLosesNoLine) {

@@ -75,6 +75,8 @@ TEST(AllowMention, IsAllowFollowedByOptionalSpacesAndAnEqualsSign) {
         {"misspelt with the word intact", "[data]\r\nDisallow=10.0.0.1", true},
         {"the word inside a longer key", "[data]\r\nAllowIP = 10.0.0.1", true},
         {"a full-width equals sign", "[data]\r\nAllow\xA3\xBD" "10.0.0.1", true},
+        {"a full-width equals sign saved as UTF-8", "[data]\r\nAllow\xEF\xBC\x9D" "10.0.0.1", true},
+        {"UTF-8, spaces before it", "[data]\r\nallow \xEF\xBC\x9D 10.0.0.1", true},
         {"in another section", "[other]\r\nallow=10.0.0.1", true},
         {"a comment", ";Allow=192.168.1.23", true},
         {"only the word in a value", "Log=allow.csv", false},
@@ -90,21 +92,26 @@ TEST(AllowSetting, TheKeyWhenReadElseNobodyWhenMentionedElseEveryone) {
         const char* name;
         std::optional<Text> key;
         bool mentioned;
+        std::size_t keys;
         std::optional<bool> restricted;  // none: nobody may connect
     };
     const Case cases[] = {
-        {"no key, no mention", std::nullopt, false, false},
-        {"no key, mentioned", std::nullopt, true, std::nullopt},
-        {"a valid key", Text("192.168.1.23"), true, true},
-        {"a blank key", Text(""), true, false},
-        {"a key with a typo", Text("192.168.1.300"), true, std::nullopt},
+        {"no key, no mention", std::nullopt, false, 0, false},
+        {"no key, mentioned", std::nullopt, true, 0, std::nullopt},
+        {"a valid key", Text("192.168.1.23"), true, 1, true},
+        {"a blank key", Text(""), true, 1, false},
+        {"a key with a typo", Text("192.168.1.300"), true, 1, std::nullopt},
+        {"a blank key, then a list", Text(""), true, 2, std::nullopt},
+        {"the same list twice", Text("192.168.1.23"), true, 2, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto allow = allowSetting(c.key, c.mentioned);
+        const auto allow = allowSetting(c.key, c.mentioned, c.keys);
         EXPECT_EQ(allow.has_value(), c.restricted.has_value()) << c.name;
-        if (allow && c.restricted) EXPECT_EQ(!allow->everyoneAllowed(), *c.restricted) << c.name;
+        if (allow && c.restricted) {
+            EXPECT_EQ(!allow->everyoneAllowed(), *c.restricted) << c.name;
+        }
     }
-    EXPECT_EQ(allowSetting(Text("10.0.0.1, 192.168.1.0/24"), true)->entries(),
+    EXPECT_EQ(allowSetting(Text("10.0.0.1, 192.168.1.0/24"), true, 1)->entries(),
               (std::vector<std::string>{"10.0.0.1", "192.168.1.0/24"}));
 }
 

@@ -30,8 +30,14 @@ public:
         const auto found = values.find(key);
         return found == values.end() ? Text() : found->second;
     }
+    WidePath readConfigPath(const char* section, const char* key) override {
+        const Text value = readConfigValue(section, key);
+        return WidePath(value.begin(), value.end());  // ASCII here
+    }
     bool hasConfigKey(const char*, const char* key) override { return values.count(key) != 0; }
+    std::size_t configKeyCount(const char*, const char* key) override { return values.count(key) + repeats; }
     Text configFileText() override { return text; }
+    std::size_t repeats = 0;  // keys given once more than `values` says
     Text text;  // the file as a whole
 };
 
@@ -87,6 +93,19 @@ TEST(StartupInit, ReadsTheKeysForOtherSendersAndLeavesThemOffWithoutThem) {
         EXPECT_EQ(state.options.frameLines, c.frameLines);
         EXPECT_EQ(state.options.encoding, c.encoding);
     }
+}
+
+// The system's reader gives the first of two keys: a blank Allow= before
+// the real list would let everyone in.
+TEST(StartupInit, AnAllowListGivenTwiceLetsNobodyIn) {
+    AppState state;
+    FakeControls controls;
+    FakeSettings settings;
+    settings.values = {{"Allow", ""}, {"Log", " D:\\logs\\scans.csv "}};
+    settings.repeats = 1;
+    initialiseOnStart(state, controls, settings, [] { return TextArray{}; });
+    EXPECT_FALSE(state.options.allow.has_value());
+    EXPECT_EQ(state.options.logName, L"D:\\logs\\scans.csv");
 }
 
 TEST(StartupInit, MissingKeysEmptyTheBoxesAndNoAddressShowsNoNetwork) {
