@@ -24,15 +24,19 @@ std::wstring utf16Of(std::string_view bytes, uint32_t codePage) {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide text is UTF-16");
 
-Text ansiOf(std::wstring_view text) {
+Text ansiOf(std::wstring_view text) { return textIn(text, AnsiCodePage); }
+
+Text textIn(std::wstring_view text, uint32_t codePage) {
     if (text.empty()) return {};
-    // A system whose ANSI code page is UTF-8 takes no stand-in character.
-    if (GetACP() == CP_UTF8) return utf8Of(text);
+    const UINT to = codePage != AnsiCodePage && codePageInstalled(codePage) ? codePage : GetACP();
+    // UTF-8 (a system whose ANSI code page is UTF-8 too) takes no stand-in
+    // character, and is the program's own.
+    if (to == CP_UTF8) return utf8Of(text);
     const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4));
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, "?", nullptr);
+    const int length = WideCharToMultiByte(to, 0, text.data(), size, nullptr, 0, "?", nullptr);
     if (length <= 0) return Text(text.size(), '?');
     Text bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), size, bytes.data(), length, "?", nullptr);
+    WideCharToMultiByte(to, 0, text.data(), size, bytes.data(), length, "?", nullptr);
     return bytes;
 }
 

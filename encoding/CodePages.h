@@ -17,6 +17,9 @@ std::wstring utf16Of(std::string_view bytes, uint32_t codePage);
 Text ansiOf(std::wstring_view text);
 // UTF-16 as UTF-8.
 Text utf8Of(std::wstring_view text);
+// UTF-16 in the given code page (UTF-8, the ANSI one, or another the
+// system has); what it cannot hold becomes "?".
+Text textIn(std::wstring_view text, uint32_t codePage);
 // Whether the system can read this code page (0 is the ANSI one).
 bool codePageInstalled(uint32_t codePage);
 // The lead bytes of a code page as the system knows them (0: the ANSI one);

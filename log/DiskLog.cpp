@@ -3,7 +3,7 @@
 #include "../encoding/CodePages.h"
 
 DiskLog::DiskLog(HWND owner, std::shared_ptr<LogFiles> files, bool utf8)
-    : owner_(owner), utf8_(utf8), log_(utf8), writer_(std::move(files), [owner](LogState state) {
+    : owner_(owner), utf8_(utf8), log_(utf8), writer_(std::move(files), utf8 ? Utf8CodePage : GetACP(), [owner](LogState state) {
           PostMessageA(owner, StateMessage, state.failing, static_cast<LPARAM>(state.dropped));
       }) {}
 

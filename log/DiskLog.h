@@ -18,7 +18,8 @@ public:
     static constexpr UINT StateMessage = MainWindowIds::LogStateChanged;
     static constexpr std::chrono::milliseconds ExitTime{2000};
 
-    // utf8: codes are carried as Unicode, and written in UTF-8.
+    // utf8: lines are written in UTF-8 (logLinesInUtf8), else in the ANSI
+    // code page.
     DiskLog(HWND owner, std::shared_ptr<LogFiles> files, bool utf8);
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;

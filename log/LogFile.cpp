@@ -18,63 +18,44 @@ bool writeAll(HANDLE file, std::string_view bytes, std::size_t& written) {
     return ok && done == bytes.size();
 }
 
-}  // namespace
+std::optional<Text> readAt(HANDLE file, uint64_t offset, std::size_t length) {
+    LARGE_INTEGER at = {};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return std::nullopt;
+    Text bytes(length, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(length), &got, nullptr)) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
 
-std::size_t LogFile::appendLog(std::string_view bytes) {
-    // Appending only: what is in the file is never touched.
-    const FileHandle file(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return 0;
+std::optional<uint64_t> sizeOf(HANDLE file) {
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size)) return 0;
-    const bool utf8 = fileIsUtf8(file.get(), static_cast<uint64_t>(size.QuadPart));
-    std::size_t written = 0;
-    if (size.QuadPart == 0) {
-        const Text header = (utf8 ? Text(Utf8Mark) : Text()) + Text(logHeader(utf8));
-        if (!writeAll(file.get(), header, written)) return 0;
-    }
-    if (utf8 != utf8Lines_) {
-        written = appendConverted(file.get(), bytes);
-    } else {
-        writeAll(file.get(), bytes, written);
-    }
-    // A file that is shorter at the next batch than this one left it has
-    // been made anew.
-    LARGE_INTEGER end = {};
-    if (known_ && GetFileSizeEx(file.get(), &end)) known_->size = static_cast<uint64_t>(end.QuadPart);
-    return written;
+    if (!GetFileSizeEx(file, &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
 }
 
-// A new or empty file is made in this run's encoding; another keeps its own.
-bool LogFile::fileIsUtf8(HANDLE appending, uint64_t size) {
-    BY_HANDLE_FILE_INFORMATION info = {};
-    const uint64_t index = GetFileInformationByHandle(appending, &info)
-                               ? (uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow)
-                               : 0;
-    bool utf8 = utf8Lines_;
-    if (size > 0 && known_ && index && known_->fileIndex == index && size >= known_->size) {
-        utf8 = known_->utf8;
-    } else if (size > 0) {
-        const FileHandle file(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        char start[3] = {};
-        DWORD got = 0;
-        if (!file || !ReadFile(file.get(), start, sizeof start, &got, nullptr)) return utf8Lines_;
-        utf8 = std::string_view(start, got) == Utf8Mark;
-    }
-    known_ = Known{index, size, utf8};
-    return utf8;
+FileHandle openToRead(const WidePath& path) {
+    return FileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+uint32_t ansiCodePage() { return GetACP(); }
 
 // Line by line, so that what a short write took is known in whole lines of
-// the caller's.  (A line cut by a full disk is written again whole.)
-std::size_t LogFile::appendConverted(HANDLE file, std::string_view lines) {
+// the caller's.  (A line cut by a full disk is written again whole, after a
+// line end.)
+std::size_t appendConverted(HANDLE file, std::string_view lines, uint32_t from, uint32_t to) {
+    if (from == to) {
+        std::size_t written = 0;
+        writeAll(file, lines, written);
+        return written;
+    }
     Text converted;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // each line's end: in lines, in converted
     for (std::size_t at = 0; at < lines.size();) {
         const std::size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
-        const std::string_view line = lines.substr(at, end - at);
-        converted += utf8Lines_ ? ansiOf(utf16Of(line, Utf8CodePage)) : utf8Of(utf16Of(line, AnsiCodePage));
+        converted += textIn(utf16Of(lines.substr(at, end - at), from), to);
         ends.emplace_back(end, converted.size());
         at = end;
     }
@@ -86,13 +67,97 @@ std::size_t LogFile::appendConverted(HANDLE file, std::string_view lines) {
     return taken;
 }
 
+}  // namespace
+
+std::size_t LogFile::appendLog(std::string_view lines, uint32_t codePage) {
+    // Appending only: what is in the file is never touched.
+    const FileHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    const std::optional<uint64_t> size = sizeOf(file.get());
+    if (!size) return 0;
+    const std::optional<Shape> shape = shapeOf(file.get(), *size, codePage);
+    if (!shape) return 0;
+    Text head;
+    if (*size == 0) {
+        const bool utf8 = shape->codePage == Utf8CodePage;
+        head = (utf8 ? Text(Utf8Mark) : Text()) + Text(logHeader(utf8));
+    } else if (!shape->endsLine) {
+        head = "\r\n";  // a line cut short stays as it is, on a line of its own
+    }
+    std::size_t written = 0;
+    if (!head.empty() && !writeAll(file.get(), head, written)) return 0;
+    written = appendConverted(file.get(), lines, codePage, shape->codePage);
+    // What the file is like now, for the next batch: a file that is not as
+    // long then as this one leaves it, or one a write cut short, is looked
+    // at anew.
+    const std::optional<uint64_t> end = sizeOf(file.get());
+    if (!end || written < lines.size()) {
+        known_.reset();
+    } else if (known_) {
+        known_->size = *end;
+        known_->shape.endsLine = lines.empty() ? shape->endsLine || !head.empty() : lines.back() == '\n';
+    }
+    return written;
+}
+
+// A new or empty file is made in the lines' encoding; another keeps its own.
+std::optional<LogFile::Shape> LogFile::shapeOf(HANDLE appending, uint64_t size, uint32_t newCodePage) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const uint64_t index = GetFileInformationByHandle(appending, &info)
+                               ? (uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow)
+                               : 0;
+    Shape shape{newCodePage == Utf8CodePage ? Utf8CodePage : ansiCodePage(), true};
+    if (size > 0 && known_ && index && known_->fileIndex == index && size == known_->size) {
+        shape = known_->shape;
+    } else if (size > 0) {
+        const FileHandle file = openToRead(path_);
+        const std::optional<Text> start = file ? readAt(file.get(), 0, 3) : std::nullopt;
+        const std::optional<Text> last = file ? readAt(file.get(), size - 1, 1) : std::nullopt;
+        if (!start || !last) return std::nullopt;
+        shape = {*start == Utf8Mark ? Utf8CodePage : ansiCodePage(), *last == "\n"};
+    }
+    known_ = Known{index, size, shape};
+    return shape;
+}
+
+std::optional<Text> LogFile::logEnd(std::size_t most, uint32_t codePage) {
+    const FileHandle file = openToRead(path_);
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Text();
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> size = sizeOf(file.get());
+    if (!size) return std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(most, *size));
+    const std::optional<Text> start = readAt(file.get(), 0, 3);
+    const std::optional<Text> end = readAt(file.get(), *size - length, length);
+    if (!start || !end) return std::nullopt;
+    const uint32_t fileCodePage = *start == Utf8Mark ? Utf8CodePage : ansiCodePage();
+    if (fileCodePage == codePage) return end;
+    return textIn(utf16Of(*end, fileCodePage), codePage);
+}
+
 // All or nothing: a write cut short is taken back, so that the side file
 // only ever holds whole lines.
-bool LogFile::appendSide(std::string_view bytes) {
-    const FileHandle file(CreateFileA(sidePath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+bool LogFile::appendSide(std::string_view lines, uint32_t codePage) {
+    const FileHandle file(CreateFileW(sidePath_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::optional<uint64_t> size = file ? sizeOf(file.get()) : std::nullopt;
+    if (!size) return false;
+    Text bytes;
+    if (*size == 0) {
+        bytes = sideFileFirstLine(codePage) + Text(lines);
+    } else {
+        const std::optional<Text> start = readAt(file.get(), 0, 64);
+        if (!start) return false;
+        const uint32_t sideCodePage = sideFileStart(*start, codePage).codePage;
+        bytes = sideCodePage == codePage ? Text(lines) : textIn(utf16Of(lines, codePage), sideCodePage);
+    }
     LARGE_INTEGER end = {};
-    if (!file || !SetFilePointerEx(file.get(), {}, &end, FILE_END)) return false;
+    end.QuadPart = static_cast<LONGLONG>(*size);
+    if (!SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN)) return false;
     std::size_t written = 0;
     if (writeAll(file.get(), bytes, written)) return true;
     SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN);
@@ -101,42 +166,38 @@ bool LogFile::appendSide(std::string_view bytes) {
 }
 
 std::optional<Text> LogFile::readSide(uint64_t offset, std::size_t most) {
-    const FileHandle file(CreateFileA(sidePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file = openToRead(sidePath_);
     if (!file) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Text();
         return std::nullopt;
     }
-    LARGE_INTEGER size = {}, at = {};
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
-    if (static_cast<uint64_t>(size.QuadPart) <= offset) return Text();
-    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
-    Text bytes(static_cast<std::size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(size.QuadPart) - offset)), '\0');
-    DWORD got = 0;
+    const std::optional<uint64_t> size = sizeOf(file.get());
+    if (!size) return std::nullopt;
+    if (*size <= offset) return Text();
+    std::optional<Text> bytes = readAt(file.get(), offset, static_cast<std::size_t>(std::min<uint64_t>(most, *size - offset)));
     // Nothing read before the end is a failure, not the end.
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got == 0)
-        return std::nullopt;
-    bytes.resize(got);
+    if (!bytes || bytes->empty()) return std::nullopt;
     return bytes;
 }
 
 bool LogFile::removeSide() {
-    return DeleteFileA(sidePath_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteFileW(sidePath_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 // The rest is copied beside it first, a chunk at a time, then put in its
 // place: the side file is whole at every moment.
-bool LogFile::dropSidePrefix(uint64_t offset) {
-    const Text fresh = sidePath_ + ".new";
+bool LogFile::dropSidePrefix(uint64_t head, uint64_t offset) {
+    const WidePath fresh = sidePath_ + L".new";
     bool copied = false;
     {
-        const FileHandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        const FileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-        for (uint64_t at = offset; file;) {
+        const std::optional<Text> first = head ? readSide(0, static_cast<std::size_t>(head)) : Text();
+        std::size_t written = 0;
+        const bool begun = file && first && first->size() == head && writeAll(file.get(), *first, written);
+        for (uint64_t at = offset; begun;) {
             const std::optional<Text> chunk = readSide(at, LogWriter::MergeChunk);
-            std::size_t written = 0;
             if (!chunk || (!chunk->empty() && !writeAll(file.get(), *chunk, written))) break;
             if (chunk->empty()) {
                 copied = true;
@@ -145,8 +206,8 @@ bool LogFile::dropSidePrefix(uint64_t offset) {
             at += chunk->size();
         }
     }
-    if (copied && MoveFileExA(fresh.c_str(), sidePath_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileA(fresh.c_str());
+    if (copied && MoveFileExW(fresh.c_str(), sidePath_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(fresh.c_str());
     return false;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The log file on disk and its side file (the log's name and ".pending"),
-// used only by the writer thread.  The log is opened for each batch of
+// used only by the writer's threads.  The log is opened for each batch of
 // lines and closed at once, shared for reading, so that the user can open
 // it while the program runs and a spreadsheet that locks it only delays
 // the lines.  A file keeps the encoding it has: UTF-8 when it begins with
-// the byte-order mark, the ANSI code page otherwise; lines come in the
-// encoding of this run, and a new file is made in it.
+// the byte-order mark, the ANSI code page otherwise; lines are converted
+// into it, and a new file is made in theirs.  Paths are wide: a folder's
+// name may hold any character, whatever the system's code page.
 #include <windows.h>
 
 #include <optional>
@@ -16,27 +17,30 @@
 
 class LogFile final : public LogFiles {
 public:
-    // utf8Lines: the lines come in UTF-8, else in the ANSI code page.
-    LogFile(Text path, bool utf8Lines)
-        : path_(std::move(path)), sidePath_(path_ + Text(SideFileSuffix)), utf8Lines_(utf8Lines) {}
-    // A file that is new (or empty) gets the header line first.
-    std::size_t appendLog(std::string_view bytes) override;
-    bool appendSide(std::string_view bytes) override;
+    explicit LogFile(WidePath path)
+        : path_(std::move(path)), sidePath_(path_ + WidePath(SideFileSuffix.begin(), SideFileSuffix.end())) {}
+    std::size_t appendLog(std::string_view lines, uint32_t codePage) override;
+    std::optional<Text> logEnd(std::size_t most, uint32_t codePage) override;
+    bool appendSide(std::string_view lines, uint32_t codePage) override;
     std::optional<Text> readSide(uint64_t offset, std::size_t most) override;
     bool removeSide() override;
-    bool dropSidePrefix(uint64_t offset) override;
+    bool dropSidePrefix(uint64_t head, uint64_t offset) override;
 
 private:
-    bool fileIsUtf8(HANDLE file, uint64_t size);
-    std::size_t appendConverted(HANDLE file, std::string_view lines);
+    // What the log is: its encoding, and whether it ends at a line's end.
+    struct Shape {
+        uint32_t codePage;
+        bool endsLine;
+    };
+    std::optional<Shape> shapeOf(HANDLE appending, uint64_t size, uint32_t newCodePage);
 
-    Text path_, sidePath_;
-    bool utf8Lines_;
+    WidePath path_, sidePath_;
     // What the log was found to be, and which file that was: the same file
-    // (by its index) that has not shrunk since is not read again.
+    // (by its index) that is still as long as the program left it is not
+    // read again.
     struct Known {
         uint64_t fileIndex = 0, size = 0;
-        bool utf8 = false;
+        Shape shape;
     };
     std::optional<Known> known_;
 };

@@ -1,5 +1,7 @@
 #include "LogRules.h"
 
+#include "../base/TextRules.h"
+#include "../encoding/CodeEncoding.h"
 #include "../encoding/Utf8.h"
 
 #include <cstdio>
@@ -52,12 +54,67 @@ Text logLine(const LocalTime& time, std::string_view clientAddress, LogResult re
            csvField(code) + "\r\n";
 }
 
-bool isFullPath(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':') return true;  // a drive letter
-    return !name.empty() && (name[0] == '\\' || name[0] == '/');
+bool logLinesInUtf8(bool codesDecoded, uint32_t ansiCodePage) { return codesDecoded || ansiCodePage != GbkCodePage; }
+
+namespace {
+constexpr std::string_view FirstLineKey = "encoding=";
+}  // namespace
+
+Text sideFileFirstLine(uint32_t codePage) {
+    return Text(FirstLineKey) + (codePage == Utf8CodePage ? Text("UTF-8") : "CP" + std::to_string(codePage)) + "\r\n";
 }
 
-Text logFilePath(std::string_view runDirectory, std::string_view name) {
-    if (isFullPath(name)) return Text(name);
-    return Text(runDirectory) + '\\' + Text(name);
+SideFileStart sideFileStart(std::string_view start, uint32_t otherwise) {
+    const std::size_t end = start.find('\n');
+    if (!start.starts_with(FirstLineKey) || end == std::string_view::npos) return {otherwise, 0};
+    std::string_view name = trimSpaces(start.substr(FirstLineKey.size(), end - FirstLineKey.size()));
+    if (name.ends_with('\r')) name.remove_suffix(1);
+    uint32_t codePage = otherwise;
+    if (matchesWord(name, "UTF-8")) {
+        codePage = Utf8CodePage;
+    } else if (name.size() > 2 && matchesWord(name.substr(0, 2), "CP")) {
+        if (const auto number = decimal(name.substr(2), 5)) codePage = *number;
+    }
+    return {codePage, end + 1};
+}
+
+std::optional<std::size_t> endOfMergedLines(std::string_view logEnd, std::string_view sideLines) {
+    const std::size_t lastEnd = logEnd.rfind('\n');
+    const std::size_t firstEnd = logEnd.find('\n');
+    if (lastEnd == std::string_view::npos || firstEnd == lastEnd) return std::nullopt;
+    // The whole lines after the first; what follows the last line end was cut.
+    const std::string_view lines = logEnd.substr(firstEnd + 1, lastEnd - firstEnd);
+    const std::size_t lastStart = lines.rfind('\n', lines.size() - 2);
+    const std::string_view last = lines.substr(lastStart == std::string_view::npos ? 0 : lastStart + 1);
+    const std::string_view before = lines.substr(0, lines.size() - last.size());
+    if (trimSpaces(last).size() <= 2) return std::nullopt;  // a blank line names no scan
+    for (std::size_t at = 0; at < sideLines.size();) {
+        const std::size_t end = sideLines.find('\n', at);
+        if (end == std::string_view::npos) break;
+        const std::string_view sideBefore = sideLines.substr(0, at);
+        if (sideLines.substr(at, end + 1 - at) == last && (before.ends_with(sideBefore) || sideBefore.ends_with(before)))
+            return end + 1;
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+uint64_t recordCount(std::string_view bytes) {
+    uint64_t records = 0;
+    bool quoted = false;
+    for (const char c : bytes) {
+        if (c == '"') quoted = !quoted;  // a doubled quote inside turns it back at once
+        if (c == '\n' && !quoted) ++records;
+    }
+    return records;
+}
+
+bool isFullPath(std::wstring_view name) {
+    if (name.size() >= 2 && name[1] == L':') return true;  // a drive letter
+    return !name.empty() && (name[0] == L'\\' || name[0] == L'/');
+}
+
+WidePath logFilePath(std::wstring_view runDirectory, std::wstring_view name) {
+    if (isFullPath(name)) return WidePath(name);
+    return WidePath(runDirectory) + L'\\' + WidePath(name);
 }

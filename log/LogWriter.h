@@ -7,7 +7,9 @@
 // SpillBytes they move to the side file beside the log, and past CapBytes
 // (with no side file either) new lines are dropped and counted.  At the next
 // start, and whenever the log can be written again, the side file's lines go
-// first.  Free of the platform: the files are an interface.
+// first, those a merge cut short had written already left out.  Every file
+// call is watched: one that does not return is told as a failure while it
+// lasts.  Free of the platform: the files are an interface.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,21 +23,29 @@
 
 #include "../base/Text.h"
 
+// Lines come in a code page: UTF-8 (65001) or an ANSI one, by its number.
 class LogFiles {
 public:
-    // The log: appends at its end (a new or empty file gets the header
-    // first); the number of bytes written, 0 when it cannot be written now.
-    virtual std::size_t appendLog(std::string_view bytes) = 0;
-    // The side file: appends all of the bytes, or nothing.
-    virtual bool appendSide(std::string_view bytes) = 0;
+    // The log: appends lines at its end, converted into the log's own
+    // encoding.  A new or empty file is made in theirs and gets the header
+    // first; a file that ends inside a line gets a line end first.  The
+    // number of bytes of `lines` written, 0 when it cannot be written now.
+    virtual std::size_t appendLog(std::string_view lines, uint32_t codePage) = 0;
+    // The log's last bytes, at most `most`, in codePage: empty when there is
+    // no log, nothing when it cannot be read now.
+    virtual std::optional<Text> logEnd(std::size_t most, uint32_t codePage) = 0;
+    // The side file: appends all of the lines, or nothing.  A new one begins
+    // with sideFileFirstLine(codePage); one whose first line names another
+    // encoding gets the lines in its own.
+    virtual bool appendSide(std::string_view lines, uint32_t codePage) = 0;
     // Up to `most` bytes of the side file from `offset`: empty at its end or
     // when there is none, nothing when it cannot be read now.
     virtual std::optional<Text> readSide(uint64_t offset, std::size_t most) = 0;
     // Ends the side file (after all of it was merged): true once it is gone.
     virtual bool removeSide() = 0;
-    // The side file keeps only what follows `offset` (what was not merged
-    // yet), whole at every moment.  True when done.
-    virtual bool dropSidePrefix(uint64_t offset) = 0;
+    // The side file keeps its first `head` bytes and what follows `offset`
+    // (what was not merged yet), whole at every moment.  True when done.
+    virtual bool dropSidePrefix(uint64_t head, uint64_t offset) = 0;
 
 protected:
     ~LogFiles() = default;
@@ -52,12 +62,16 @@ public:
     static constexpr std::size_t SpillBytes = 8u << 20;
     static constexpr std::size_t CapBytes = 16u << 20;
     static constexpr std::size_t MergeChunk = 1u << 20;
+    // Enough of the log's end for its last line and many before it.
+    static constexpr std::size_t LogEndBytes = 64u << 10;
     static constexpr std::chrono::milliseconds RetryInterval{1000};
 
-    // changed runs on the writer thread whenever the state changes.  The
-    // files are the thread's as long as it runs: a thread still blocked in
-    // a file call at exit is left behind, with what it uses.
-    LogWriter(std::shared_ptr<LogFiles> files, std::function<void(LogState)> changed);
+    // linesCodePage: what the posted lines are in.  changed is called with
+    // every change of the state, in order, from any of the writer's threads
+    // (and from post), under the writer's lock: it must only hand the state
+    // on.  The files are the thread's as long as it runs: a thread still
+    // blocked in a file call at exit is left behind, with what it uses.
+    LogWriter(std::shared_ptr<LogFiles> files, uint32_t linesCodePage, std::function<void(LogState)> changed);
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -72,8 +86,5 @@ public:
 private:
     struct Core;
     std::shared_ptr<Core> core_;
-    std::thread thread_;
+    std::thread thread_, watch_;
 };
-
-// How many lines the bytes hold (each ends in LF).
-uint64_t lineCount(std::string_view bytes);

@@ -1,6 +1,8 @@
 // The main window's side of the scan path: what 服务器1 delivers, long codes
 // gathered from their pieces, and the listeners' ports as 标签客户端 shows them.
 #include "../app/ScanHandler.h"
+#include "../encoding/CodePages.h"
+#include "../log/LogRules.h"
 #include "MainWindow.h"
 #include "UiRules.h"
 
@@ -122,14 +124,20 @@ void MainWindow::showClientLabel() {
 // The log is kept only when the settings name a file.
 void MainWindow::openLog(const Text& runDirectory) {
     if (state_.options.logName.empty()) return;
-    const bool utf8 = state_.options.encoding.decoded();
-    log_ = std::make_unique<DiskLog>(
-        window_, std::make_shared<LogFile>(logFilePath(runDirectory, state_.options.logName), utf8), utf8);
+    logPath_ = logFilePath(utf16Of(runDirectory, AnsiCodePage), state_.options.logName);
+    startLog();
+}
+
+void MainWindow::startLog() {
+    logEndedWithSession_ = false;
+    const bool utf8 = logLinesInUtf8(state_.options.encoding.decoded(), GetACP());
+    log_ = std::make_unique<DiskLog>(window_, std::make_shared<LogFile>(logPath_), utf8);
 }
 
 // "日志失败！" stands while lines wait for the file, and for the rest of the
 // run once lines were not kept; what was lost is told over it.
 void MainWindow::onLogState(LogState state) {
+    if (!log_) return;  // told by a log closed since
     status_.logFailing = state.failing || log_->linesNotKept() > 0;
     showStatus();
     if (state.dropped == logLinesDropped_) return;
@@ -158,13 +166,21 @@ void MainWindow::tellLogLinesLost() {
 void MainWindow::closeLog(bool sessionEnds) {
     if (!log_) return;
     const uint64_t lost = log_->close();
-    if (lost && !sessionEnds)
+    if (sessionEnds) {
+        // A program closed by the Restart Manager, or in a session whose
+        // end was called off, goes on: its next scan opens the log again.
+        log_.reset();
+        logEndedWithSession_ = true;
+        return;
+    }
+    if (lost)
         MessageBoxW(nullptr, uiTextWith(UiString::日志丢失框, language_, uiNumber(lost)).c_str(),
                     UiText(said(UiString::提示标题)).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) {
     const uint64_t ticket = ++lastTicket_;
+    if (logEndedWithSession_) startLog();
     if (log_) {
         if (!log_->arrived(ticket, clientAddressText(client), code, codePage)) tellLinesNotKept();
         if (dropped) log_->settle(ticket, LogResult::Ignored);

@@ -4,6 +4,8 @@
 // a scan is still typed.
 #include <gtest/gtest.h>
 
+#include "config/ConfigRules.h"
+#include "encoding/Utf8.h"
 #include "tests/e2e/ProgramDriver.h"
 
 namespace {
@@ -107,6 +109,30 @@ TEST_F(LanguageTest, AProgramInAFolderNamedCafeFindsItsSettingsBesideItself) {
     EXPECT_EQ(windowTextOf(program->control(344, 96)), L"3");
     EXPECT_FALSE(fileExists(outer.file("WLconfig.ini")));
     closeExpecting(*program, Language::Chinese);
+}
+
+// The log's words are Chinese: a new log is GBK on a Chinese Windows, and
+// UTF-8 with its mark anywhere else, which a spreadsheet reads as UTF-8.
+// Header, result word and code read right on every code page.
+TEST_F(LanguageTest, ANewLogReadsRightWithoutEncoding) {
+    Program program(std::string(DefaultConfigContent) + "\r\nLog=scans.csv");
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(program.scanUntilListed("CODE-1"));
+    const std::string path = program.folder().file("scans.csv");
+    ASSERT_TRUE(waitUntil([&] { return readFile(path).ends_with("CODE-1\r\n"); })) << readFile(path);
+    std::string content = readFile(path);
+    std::wstring text;
+    if (GetACP() == 936) {
+        text = toWide(content);
+    } else {
+        ASSERT_TRUE(content.starts_with("\xEF\xBB\xBF")) << "code page " << GetACP();
+        const std::u16string wide = utf16FromUtf8(content.substr(3));
+        text.assign(wide.begin(), wide.end());
+    }
+    EXPECT_TRUE(text.starts_with(L"\x65F6\x95F4,\x5BA2\x6237\x7AEF,\x7ED3\x679C,\x6761\x7801\r\n")) << content;  // 时间,客户端,结果,条码
+    const bool typed = text.ends_with(L",\x5DF2\x8F93\x5165,CODE-1\r\n");      // 已输入
+    const bool notTyped = text.ends_with(L",\x672A\x8F93\x5165,CODE-1\r\n");   // 未输入
+    EXPECT_TRUE(typed || notTyped) << content;
 }
 
 }  // namespace

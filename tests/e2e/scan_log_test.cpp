@@ -61,7 +61,8 @@ TEST_F(ScanLogTest, LinesTheLogRefusedAtExitAreWrittenFirstAtTheNextStart) {
     scan("EXIT-2", "127.0.0.3");
     ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6日志失败); }));
     ASSERT_TRUE(closeAndConfirm(*program));
-    EXPECT_EQ(codesOf(readFile(side)), "EXIT-1\nEXIT-2\n") << "the side file: the same lines, no header";
+    EXPECT_EQ(codesOf(readFile(side)), "encoding=CP936\nEXIT-1\nEXIT-2\n")
+        << "the side file: its encoding, then the same lines, no header";
 
     held.reset();
     ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(1224); }, 20000));
@@ -85,8 +86,35 @@ TEST_F(ScanLogTest, AtTheEndOfTheSessionWaitingLinesAreOnDiskWhenTheMessageRetur
     ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6日志失败); }));
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutW(program->mainWindow(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &result));
-    EXPECT_EQ(codesOf(readFile(side)), "SESSION-1\nSESSION-2\n");
+    EXPECT_EQ(codesOf(readFile(side)), "encoding=CP936\nSESSION-1\nSESSION-2\n");
+
+    // The Restart Manager closed the log, but the program goes on: the next
+    // scan opens it again, and no line is lost.
+    held.reset();
+    scan("SESSION-3", "127.0.0.4");
+    EXPECT_TRUE(waitUntil([&] { return codesOf(readFile(path)) == "条码\nSESSION-1\nSESSION-2\nSESSION-3\n"; }))
+        << readFile(path);
     program->terminate();
+}
+
+// A merge of the side file that a crash or a kill cut short: the lines it
+// wrote already are not written again at the next start.
+TEST_F(ScanLogTest, ASideFileWhoseFirstLinesAlreadyEndTheLogIsMergedOnce) {
+    const LocalTime at{2026, 12, 14, 8, 0, 0, 1};
+    const auto lineOf = [&](const char* code) { return logLine(at, "127.0.0.2:50000", LogResult::Typed, code); };
+    start();
+    ASSERT_TRUE(program->terminate());
+    writeFile(path, std::string(LogHeader) + lineOf("OLD-1") + lineOf("OLD-2"));
+    writeFile(side, sideFileFirstLine(936) + lineOf("OLD-1") + lineOf("OLD-2") + lineOf("OLD-3"));
+    ASSERT_TRUE(waitUntil([] { return portIsFree(ScanPort) && portIsFree(1224); }, 20000));
+    const auto again = Program::startIn(program->folder().path());
+    ASSERT_TRUE(again->started());
+    ASSERT_TRUE(target.takeFocus());
+    scan("NEW-4", "127.0.0.4");
+    EXPECT_TRUE(waitUntil([&] { return codesOf(readFile(path)) == "条码\nOLD-1\nOLD-2\nOLD-3\nNEW-4\n"; }))
+        << readFile(path);
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(side); }));
+    again->terminate();
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ TEST(LogLines, ComeInUtf8WhenCodesAreCarriedAsUnicode) {
 }
 
 TEST(LogPath, ARelativeNameIsBesideTheProgram) {
-    EXPECT_EQ(logFilePath("C:\\Wenlo", "scans.csv"), "C:\\Wenlo\\scans.csv");
-    EXPECT_EQ(logFilePath("C:\\Wenlo", "logs\\scans.csv"), "C:\\Wenlo\\logs\\scans.csv");
-    EXPECT_EQ(logFilePath("C:\\Wenlo", "D:\\logs\\scans.csv"), "D:\\logs\\scans.csv");
-    EXPECT_EQ(logFilePath("C:\\Wenlo", "\\\\server\\share\\scans.csv"), "\\\\server\\share\\scans.csv");
-    EXPECT_EQ(logFilePath("C:\\Wenlo", "\\logs\\scans.csv"), "\\logs\\scans.csv");
+    EXPECT_EQ(logFilePath(L"C:\\Wenlo", L"scans.csv"), L"C:\\Wenlo\\scans.csv");
+    EXPECT_EQ(logFilePath(L"C:\\Wenlo", L"logs\\scans.csv"), L"C:\\Wenlo\\logs\\scans.csv");
+    EXPECT_EQ(logFilePath(L"C:\\Wenlo", L"D:\\logs\\scans.csv"), L"D:\\logs\\scans.csv");
+    EXPECT_EQ(logFilePath(L"C:\\Wenlo", L"\\\\server\\share\\scans.csv"), L"\\\\server\\share\\scans.csv");
+    EXPECT_EQ(logFilePath(L"C:\\Wenlo", L"\\logs\\scans.csv"), L"\\logs\\scans.csv");
 }
 
 const LocalTime At{2026, 1, 2, 3, 4, 5, 6};
@@ -104,6 +104,73 @@ TEST(ScanLogOrder, AtExitLinesWithoutAnOutcomeAreWrittenAsNotTyped) {
     log.arrived(7, At, "p:1", "AWAITED");
     log.settleAll(LogResult::NotTyped);
     EXPECT_EQ(log.release(), Stamp + "p:1,未输入,AWAITED\r\n");
+}
+
+// The program's words are Chinese: only GBK holds them among the ANSI code
+// pages, and anywhere else the log is UTF-8, with or without "Encoding".
+TEST(LogEncoding, IsGbkOnlyOnAChineseWindowWithoutEncoding) {
+    EXPECT_FALSE(logLinesInUtf8(false, 936));
+    EXPECT_TRUE(logLinesInUtf8(true, 936));
+    EXPECT_TRUE(logLinesInUtf8(false, 1252));
+    EXPECT_TRUE(logLinesInUtf8(false, 950));
+    EXPECT_TRUE(logLinesInUtf8(false, 65001));
+}
+
+TEST(SideFileStart, NamesTheEncodingOfItsLines) {
+    EXPECT_EQ(sideFileFirstLine(65001), "encoding=UTF-8\r\n");
+    EXPECT_EQ(sideFileFirstLine(936), "encoding=CP936\r\n");
+    struct Case {
+        const char* name;
+        std::string start;
+        uint32_t codePage;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"UTF-8", "encoding=UTF-8\r\n2026-03-07", 65001, 16},
+        {"GBK", "encoding=CP936\r\n", 936, 16},
+        {"any case, LF alone", "encoding=cp1252\n", 1252, 16},
+        {"an earlier version's side file", "2026-03-07 09:05:01.042,p:1,", 950, 0},
+        {"the line cut short", "encoding=UTF", 950, 0},
+        {"a name not known", "encoding=latin\r\nx", 950, 16},
+    };
+    for (const Case& c : cases) {
+        const SideFileStart start = sideFileStart(c.start, 950);
+        EXPECT_EQ(start.codePage, c.codePage) << c.name;
+        EXPECT_EQ(start.length, c.length) << c.name;
+    }
+}
+
+// A merge cut short left the side file's first lines at the log's end: the
+// next start goes on after them.
+TEST(MergedLines, AreTheSideLinesThatEndTheLog) {
+    const std::string header = "时间,客户端,结果,条码\r\n";
+    const std::string a = "09:00:01.001,p:1,已输入,A\r\n", b = "09:00:01.001,p:1,已输入,B\r\n",
+                      c = "09:00:02.500,p:1,未输入,\"C\r\nD\"\r\n", d = "09:00:03.000,p:2,已输入,E\r\n";
+    const std::string side = a + b + c + d;
+    struct Case {
+        const char* name;
+        std::string logEnd, side;
+        std::optional<std::size_t> end;
+    };
+    const Case cases[] = {
+        {"nothing merged", header + "08:59:00.000,p:1,已输入,Z\r\n", side, std::nullopt},
+        {"two lines merged", header + a + b, side, (a + b).size()},
+        {"a code with a line end of its own", header + a + b + c, side, (a + b + c).size()},
+        {"all merged", header + side, side, side.size()},
+        {"the last one cut by a full disk", header + a + b + c.substr(0, 9), side, (a + b).size()},
+        {"the log's end reaches not back to the first", "已输入,A\r\n" + b + c, side, (a + b + c).size()},
+        {"the same line once more, but not after the others", header + d + b, side, std::nullopt},
+        {"only the header", header, side, std::nullopt},
+        {"a new log", "", side, std::nullopt},
+        {"blank lines name nothing", header + "\r\n", "\r\n" + a, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(endOfMergedLines(c.logEnd, c.side), c.end) << c.name;
+}
+
+TEST(RecordCount, CountsLinesNotLineEndsInsideACode) {
+    EXPECT_EQ(recordCount(""), 0u);
+    EXPECT_EQ(recordCount("a,1\r\nb,2\r\n"), 2u);
+    EXPECT_EQ(recordCount("a,\"two\r\nlines\"\r\nb,\"say \"\"hi\"\"\"\r\n"), 2u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "log/LogRules.h"
 #include "log/LogWriter.h"
 
 namespace {
@@ -18,11 +19,13 @@ using namespace std::chrono_literals;
 
 // The log and its side file in memory.  The writer's thread calls it; the
 // test looks at it and changes it from its own.
+// Lines are not converted: the code page each batch came in is recorded.
 class FakeFiles final : public LogFiles {
 public:
-    std::size_t appendLog(std::string_view bytes) override {
+    std::size_t appendLog(std::string_view bytes, uint32_t codePage) override {
         std::unique_lock<std::mutex> lock(mutex_);
         ++logCalls_;
+        codePages_.push_back(codePage);
         if (!bytes.empty() && bytes.back() != '\n') ++cutWrites_;
         gateOpened_.wait(lock, [&] { return !gateClosed_; });
         if (logLocked_) return 0;
@@ -31,14 +34,20 @@ public:
         if (logRoom_ != std::string::npos) logRoom_ -= taken;
         return taken;
     }
-    bool appendSide(std::string_view bytes) override {
+    std::optional<Text> logEnd(std::size_t most, uint32_t) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (logLocked_) return std::nullopt;
+        return log_.substr(log_.size() - std::min(most, log_.size()));
+    }
+    bool appendSide(std::string_view bytes, uint32_t codePage) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (sideLocked_) return false;
-        side_ = side_.value_or("") + std::string(bytes);
+        side_ = side_ && !side_->empty() ? *side_ + std::string(bytes) : sideFileFirstLine(codePage) + std::string(bytes);
         return true;
     }
     std::optional<Text> readSide(uint64_t offset, std::size_t most) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        sideGateOpened_.wait(lock, [&] { return !sideGateClosed_; });
         if (!side_) return Text();
         if (sideLocked_) return std::nullopt;
         return offset >= side_->size() ? Text() : side_->substr(offset, most);
@@ -49,10 +58,10 @@ public:
         side_.reset();
         return true;
     }
-    bool dropSidePrefix(uint64_t offset) override {
+    bool dropSidePrefix(uint64_t head, uint64_t offset) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (sideLocked_ || !side_) return false;
-        side_ = side_->substr(std::min<std::size_t>(offset, side_->size()));
+        side_ = side_->substr(0, head) + side_->substr(std::min<std::size_t>(offset, side_->size()));
         return true;
     }
 
@@ -60,10 +69,20 @@ public:
     void lockSide(bool locked) { set([&] { sideLocked_ = locked; }); }
     void roomInLog(std::size_t room) { set([&] { logRoom_ = room; }); }
     void putSide(std::string lines) { set([&] { side_ = std::move(lines); }); }
+    void putLog(std::string lines) { set([&] { log_ = std::move(lines); }); }
     // A log whose open does not return (a share whose server has gone).
     void block(bool blocked) {
         set([&] { gateClosed_ = blocked; });
         gateOpened_.notify_all();
+    }
+    // The same for the side file's reads.
+    void blockSide(bool blocked) {
+        set([&] { sideGateClosed_ = blocked; });
+        sideGateOpened_.notify_all();
+    }
+    std::vector<uint32_t> codePages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return codePages_;
     }
     std::string log() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -90,10 +109,11 @@ private:
         f();
     }
     mutable std::mutex mutex_;
-    std::condition_variable gateOpened_;
+    std::condition_variable gateOpened_, sideGateOpened_;
     std::string log_;
     std::optional<std::string> side_;
-    bool logLocked_ = false, sideLocked_ = false, gateClosed_ = false;
+    std::vector<uint32_t> codePages_;
+    bool logLocked_ = false, sideLocked_ = false, gateClosed_ = false, sideGateClosed_ = false;
     std::size_t logRoom_ = std::string::npos;
     int logCalls_ = 0, cutWrites_ = 0;
 };
@@ -135,6 +155,8 @@ bool eventually(Condition condition) {
 
 std::string line(int i) { return "L" + std::to_string(i) + "\r\n"; }
 
+constexpr uint32_t Utf8Lines = 65001;
+
 TEST(LogWriter, LinesWaitWhileTheLogRefusesAndArriveOnceInOrderAfter) {
     struct Case {
         const char* name;
@@ -145,7 +167,7 @@ TEST(LogWriter, LinesWaitWhileTheLogRefusesAndArriveOnceInOrderAfter) {
         States states;
         files->lockLog(c.room == 0);
         if (c.room) files->roomInLog(c.room);
-        LogWriter writer(files, states.recorder());
+        LogWriter writer(files, Utf8Lines, states.recorder());
         std::string all;
         for (int i = 0; i < 5; ++i) {
             writer.post(line(i));
@@ -167,7 +189,7 @@ class BlockedWriter : public testing::Test {
 protected:
     void SetUp() override {
         files->block(true);
-        writer = std::make_unique<LogWriter>(files, states.recorder());
+        writer = std::make_unique<LogWriter>(files, Utf8Lines, states.recorder());
         writer->post(line(0));
         ASSERT_TRUE(eventually([&] { return files->logCalls() == 1; })) << "the writer is inside the file call";
     }
@@ -199,13 +221,11 @@ TEST_F(BlockedWriter, LinesPostedDuringAWriteAreNoFailure) {
     EXPECT_FALSE(states.everFailing());
 }
 
-// A file call that does not return is told as a failure as soon as a line
-// has to wait for it, not only once it returns.
+// A file call that does not return is told as a failure while it lasts,
+// not only once it returns, whether or not a line waits for it.
 TEST_F(BlockedWriter, ACallThatHangsIsToldAsAFailure) {
-    const auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - since > LogWriter::RetryInterval; }));
+    EXPECT_TRUE(eventually([&] { return states.last().failing; }));
     writer->post(line(1));
-    EXPECT_TRUE(states.last().failing);
     files->block(false);
     EXPECT_TRUE(eventually([&] { return !states.last().failing && files->log() == line(0) + line(1); }));
     EXPECT_EQ(writer->finish(2s), 0u);
@@ -215,7 +235,7 @@ TEST(LogWriter, AFloodMovesToTheSideFileInOrderAndOnlyPastItIsDropped) {
     auto files = std::make_shared<FakeFiles>();
     States states;
     files->lockLog(true);
-    LogWriter writer(files, states.recorder());
+    LogWriter writer(files, Utf8Lines, states.recorder());
     const std::string big(64 * 1024 - 2, 'x');
     const std::string bigLine = big + "\r\n";
     const int lines = static_cast<int>(LogWriter::SpillBytes / bigLine.size()) + 8;
@@ -232,7 +252,7 @@ TEST(LogWriter, AFloodMovesToTheSideFileInOrderAndOnlyPastItIsDropped) {
     EXPECT_TRUE(eventually([&] { return !states.last().failing && !files->side(); }));
     EXPECT_EQ(writer.finish(2s), 0u);
     const std::string log = files->log();
-    EXPECT_EQ(lineCount(log) + dropped, static_cast<uint64_t>(lines + more));
+    EXPECT_EQ(recordCount(log) + dropped, static_cast<uint64_t>(lines + more));
     EXPECT_EQ(log.find_first_not_of(bigLine.substr(0, 1)), big.size()) << "whole lines only";
 }
 
@@ -246,7 +266,7 @@ TEST(LogWriter, TheSideFilesLinesGoFirstAtTheNextStart) {
         States states;
         files->putSide(line(1) + line(2));
         files->lockLog(c.logLockedAtStart);
-        LogWriter writer(files, states.recorder());
+        LogWriter writer(files, Utf8Lines, states.recorder());
         writer.post(line(3));
         if (c.logLockedAtStart) {
             EXPECT_TRUE(eventually([&] { return states.last().failing; })) << c.name;
@@ -268,7 +288,7 @@ TEST(LogWriter, ASideFileLargerThanAChunkIsMergedInWholeLines) {
     for (int i = 0; side.size() <= 2 * LogWriter::MergeChunk + 7; ++i) side += line(i) + std::string(i % 97, 'x');
     side += "\r\n";
     files->putSide(side);
-    LogWriter writer(files, states.recorder());
+    LogWriter writer(files, Utf8Lines, states.recorder());
     EXPECT_TRUE(eventually([&] { return !files->side(); }));
     EXPECT_EQ(files->log(), side);
     EXPECT_GE(files->logCalls(), 3);
@@ -283,7 +303,7 @@ TEST(LogWriter, AtExitAPartlyMergedSideFileKeepsOnlyItsRest) {
     States states;
     files->putSide(line(1) + line(2));
     files->roomInLog(line(1).size());
-    LogWriter writer(files, states.recorder());
+    LogWriter writer(files, Utf8Lines, states.recorder());
     EXPECT_TRUE(eventually([&] { return states.last().failing; }));
     writer.post(line(3));
     EXPECT_EQ(writer.finish(500ms), 0u);
@@ -299,7 +319,7 @@ TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
         uint64_t lost;
     };
     const Case cases[] = {
-        {"the log locked", false, false, line(0) + line(1), 0},
+        {"the log locked", false, false, sideFileFirstLine(Utf8Lines) + line(0) + line(1), 0},
         {"the side file locked too", true, false, std::nullopt, 2},
         {"the log's open never returns", false, true, std::nullopt, 2},
     };
@@ -308,7 +328,7 @@ TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
         States states;
         files->lockLog(true);
         files->lockSide(c.sideLocked);
-        LogWriter writer(files, states.recorder());
+        LogWriter writer(files, Utf8Lines, states.recorder());
         writer.post(line(0));
         EXPECT_TRUE(eventually([&] { return states.last().failing; })) << c.name;
         if (c.blocked) {
@@ -323,6 +343,72 @@ TEST(LogWriter, AtExitWhatTheLogRefusesGoesToTheSideFileOrIsCountedLost) {
         files->block(false);  // the thread left behind ends without a write
         EXPECT_EQ(files->side(), c.side) << c.name << ": lines counted as lost were written after all";
     }
+}
+
+// A start after a merge that was cut short (a crash, a kill, a full disk):
+// the side file's lines that already end the log are not written again.
+TEST(LogWriter, WhatAMergeCutShortWroteIsNotWrittenAgain) {
+    struct Case {
+        const char* name;
+        std::string log, side, after;
+    };
+    const std::string header = "header\r\n", head = sideFileFirstLine(Utf8Lines);
+    const Case cases[] = {
+        {"two of three merged", header + line(1) + line(2), head + line(1) + line(2) + line(3),
+         header + line(1) + line(2) + line(3)},
+        {"all merged", header + line(1) + line(2), head + line(1) + line(2), header + line(1) + line(2)},
+        {"the next one cut in half", header + line(1) + "L", head + line(1) + line(2), header + line(1) + "L" + line(2)},
+        {"none merged", header + line(0), head + line(1), header + line(0) + line(1)},
+        {"an earlier version's side file", header + line(1), line(1) + line(2), header + line(1) + line(2)},
+    };
+    for (const Case& c : cases) {
+        auto files = std::make_shared<FakeFiles>();
+        States states;
+        files->putLog(c.log);
+        files->putSide(c.side);
+        LogWriter writer(files, Utf8Lines, states.recorder());
+        EXPECT_TRUE(eventually([&] { return !files->side(); })) << c.name;
+        EXPECT_EQ(files->log(), c.after) << c.name;
+        EXPECT_EQ(writer.finish(2s), 0u) << c.name;
+    }
+}
+
+// The side file's lines are in the encoding its first line names, whatever
+// this run's are.
+TEST(LogWriter, ASideFileIsMergedInTheEncodingItNames) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->putSide(sideFileFirstLine(936) + line(1));
+    LogWriter writer(files, Utf8Lines, states.recorder());
+    writer.post(line(2));
+    EXPECT_TRUE(eventually([&] { return files->log() == line(1) + line(2); }));
+    EXPECT_EQ(files->codePages(), (std::vector<uint32_t>{936, Utf8Lines}));
+    EXPECT_EQ(writer.finish(2s), 0u);
+}
+
+// A side file on a share whose server has gone: the merge at the start
+// hangs, and that is told while it lasts, with no line waiting.
+TEST(LogWriter, AMergeThatHangsIsToldAsAFailure) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->putSide(line(1));
+    files->blockSide(true);
+    LogWriter writer(files, Utf8Lines, states.recorder());
+    EXPECT_TRUE(eventually([&] { return states.last().failing; }));
+    files->blockSide(false);
+    EXPECT_TRUE(eventually([&] { return !states.last().failing && files->log() == line(1) && !files->side(); }));
+    EXPECT_EQ(writer.finish(2s), 0u);
+}
+
+// A code with line ends of its own is one line lost, not three.
+TEST(LogWriter, LostLinesAreCountedAsRecords) {
+    auto files = std::make_shared<FakeFiles>();
+    States states;
+    files->lockLog(true);
+    files->lockSide(true);
+    LogWriter writer(files, Utf8Lines, states.recorder());
+    writer.post("t,p:1,x,\"A\r\nB\r\nC\"\r\n" + line(2));
+    EXPECT_EQ(writer.finish(300ms), 2u);
 }
 
 }  // namespace

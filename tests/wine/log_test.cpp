@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "encoding/CodeEncoding.h"
+#include "encoding/CodePages.h"
 #include "log/DiskLog.h"
 #include "log/LogFile.h"
 #include "encoding/Utf8.h"
@@ -19,16 +20,17 @@ constexpr UINT Probe = WM_APP + 0x200;
 class GatedFiles final : public LogFiles {
 public:
     GatedFiles() : gate_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    std::size_t appendLog(std::string_view bytes) override {
+    std::size_t appendLog(std::string_view bytes, uint32_t) override {
         calls_ += 1;
         WaitForSingleObject(gate_.get(), 30000);
         log_.append(bytes);
         return bytes.size();
     }
-    bool appendSide(std::string_view) override { return false; }
+    std::optional<Text> logEnd(std::size_t, uint32_t) override { return Text(); }
+    bool appendSide(std::string_view, uint32_t) override { return false; }
     std::optional<Text> readSide(uint64_t, std::size_t) override { return Text(); }
     bool removeSide() override { return true; }
-    bool dropSidePrefix(uint64_t) override { return false; }
+    bool dropSidePrefix(uint64_t, uint64_t) override { return false; }
 
     void open() { SetEvent(gate_.get()); }
     int calls() const { return calls_; }
@@ -98,6 +100,10 @@ namespace {
 
 std::string u8text(const char8_t* text) { return std::string(utf8Bytes(text)); }
 
+WidePath widePath(const std::string& path) { return utf16Of(path, AnsiCodePage); }
+
+uint32_t codePageOf(bool utf8) { return utf8 ? Utf8CodePage : GetACP(); }
+
 }  // namespace
 
 // A new log is made in the encoding of the run; a log that exists keeps its
@@ -123,9 +129,10 @@ TEST(LogFileEncoding, ANewFileTakesTheRunsEncodingAndAnOldOneKeepsItsOwn) {
         const TempFolder folder;
         const std::string path = folder.file("scans.csv");
         if (c.existing) writeFile(path, *c.existing);
-        LogFile log(path, c.utf8Lines);
-        EXPECT_EQ(log.appendLog(c.line), c.line.size()) << c.name;
-        EXPECT_EQ(log.appendLog(c.line + c.line), 2 * c.line.size()) << c.name << ", the next batch";
+        LogFile log(widePath(path));
+        const uint32_t codePage = codePageOf(c.utf8Lines);
+        EXPECT_EQ(log.appendLog(c.line, codePage), c.line.size()) << c.name;
+        EXPECT_EQ(log.appendLog(c.line + c.line, codePage), 2 * c.line.size()) << c.name << ", the next batch";
         EXPECT_EQ(readFile(path), c.header + c.written + c.written + c.written) << c.name;
     }
 }
@@ -134,10 +141,46 @@ TEST(LogFileEncoding, ANewFileTakesTheRunsEncodingAndAnOldOneKeepsItsOwn) {
 TEST(LogFileEncoding, AFileReplacedWhileTheProgramRunsIsTakenAsItIsNow) {
     const TempFolder folder;
     const std::string path = folder.file("scans.csv");
-    LogFile log(path, true);
+    LogFile log(widePath(path));
     const std::string first = u8text(u8"1,货\r\n"), second = u8text(u8"2,货\r\n");
-    ASSERT_EQ(log.appendLog(first), first.size());
+    ASSERT_EQ(log.appendLog(first, Utf8CodePage), first.size());
     writeFile(path, std::string(LogHeader));  // an ANSI file of the same name
-    ASSERT_EQ(log.appendLog(second), second.size());
+    ASSERT_EQ(log.appendLog(second, Utf8CodePage), second.size());
     EXPECT_EQ(readFile(path), std::string(LogHeader) + "2,货\r\n");
+}
+
+// A line a crash or a full disk cut short stays on a line of its own: the
+// next line is not glued to it.
+TEST(LogFileLines, ALogThatEndsInsideALineGetsALineEndFirst) {
+    const TempFolder folder;
+    const std::string path = folder.file("scans.csv");
+    const std::string utfHeader = u8text(u8"\uFEFF时间,客户端,结果,条码\r\n");
+    writeFile(path, utfHeader + "1,A\r\n2,");
+    LogFile log(widePath(path));
+    ASSERT_EQ(log.appendLog("2,B\r\n", Utf8CodePage), 5u);
+    ASSERT_EQ(log.appendLog("3,C\r\n", Utf8CodePage), 5u);
+    EXPECT_EQ(readFile(path), utfHeader + "1,A\r\n2,\r\n2,B\r\n3,C\r\n");
+}
+
+// The side file names its encoding in its first line and keeps it: lines
+// of a run in another are converted into it, and the log's end is read in
+// the encoding asked for.
+TEST(LogFileLines, TheSideFileKeepsTheEncodingItNames) {
+    if (GetACP() != 936) GTEST_SKIP() << "code page " << GetACP();
+    const TempFolder folder;
+    const std::string path = folder.file("scans.csv");
+    LogFile log(widePath(path));
+    ASSERT_TRUE(log.appendSide(u8text(u8"1,货\r\n"), Utf8CodePage));
+    ASSERT_TRUE(log.appendSide("2,货\r\n", 936));
+    const std::string side = "encoding=UTF-8\r\n" + u8text(u8"1,货\r\n2,货\r\n");
+    EXPECT_EQ(readFile(path + ".pending"), side);
+    EXPECT_EQ(log.readSide(0, 1 << 20), side);
+    ASSERT_TRUE(log.dropSidePrefix(16, 16 + u8text(u8"1,货\r\n").size()));
+    EXPECT_EQ(readFile(path + ".pending"), "encoding=UTF-8\r\n" + u8text(u8"2,货\r\n"));
+    ASSERT_TRUE(log.removeSide());
+    EXPECT_EQ(log.readSide(0, 1 << 20), "");
+
+    writeFile(path, std::string(LogHeader) + "3,货\r\n");
+    EXPECT_EQ(log.logEnd(6, Utf8CodePage), u8text(u8"3,货\r\n"));
+    EXPECT_EQ(log.logEnd(6, 936), "3,货\r\n");
 }
