@@ -25,7 +25,8 @@ public:
     DiskLog& operator=(const DiskLog&) = delete;
 
     // codePage: what the code's bytes are (ScanJob::codePage).  False when
-    // the line is not kept (ScanLog::MaxWaitingLines).
+    // the line is not kept (ScanLog::MaxWaitingLines, or a log closed at the
+    // session's end whose writer is still stuck in the file).
     bool arrived(uint64_t ticket, const Text& clientAddress, std::string_view code, uint32_t codePage);
     uint64_t linesNotKept() const { return notKept_; }
     void settle(uint64_t ticket, LogResult result);
@@ -36,18 +37,24 @@ public:
     }
     // At exit and at the end of the session: lines still without an outcome
     // are written as not typed, and everything goes to the log or the side
-    // file within ExitTime.  The number of lines lost.
-    uint64_t close();
+    // file within ExitTime.  The number of lines lost.  A program that goes
+    // on after the session's end (the Restart Manager closes it, or the end
+    // is called off) opens the log again at its next arrival; what was lost
+    // is then told as dropped.
+    uint64_t close(bool sessionEnds = false);
 
 private:
+    void startWriter();
     void flushSoon();
     void flush();
 
     HWND owner_;
     bool utf8_;
+    std::shared_ptr<LogFiles> files_;
     ScanLog log_;
-    LogWriter writer_;
+    std::unique_ptr<LogWriter> writer_;
+    uint64_t droppedBefore_ = 0;  // by the writers before this one, and lost at their close
     bool flushPosted_ = false;
     uint64_t notKept_ = 0;
-    bool closed_ = false;
+    bool closed_ = false, reopens_ = false;
 };

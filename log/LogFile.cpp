@@ -42,25 +42,28 @@ FileHandle openToRead(const WidePath& path) {
 
 uint32_t ansiCodePage() { return GetACP(); }
 
-// Line by line, so that what a short write took is known in whole lines of
-// the caller's.  (A line cut by a full disk is written again whole, after a
-// line end.)
+Text converted(std::string_view lines, uint32_t from, uint32_t to) {
+    return from == to ? Text(lines) : textIn(utf16Of(lines, from), to);
+}
+
+// Record by record, so that what a short write took is known in whole
+// records of the caller's.  (A record cut by a full disk is written again
+// whole, after a line end.)
 std::size_t appendConverted(HANDLE file, std::string_view lines, uint32_t from, uint32_t to) {
-    if (from == to) {
-        std::size_t written = 0;
-        writeAll(file, lines, written);
-        return written;
-    }
-    Text converted;
-    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each line's end: in lines, in converted
-    for (std::size_t at = 0; at < lines.size();) {
-        const std::size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
-        converted += textIn(utf16Of(lines.substr(at, end - at), from), to);
-        ends.emplace_back(end, converted.size());
+    Text bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each record's end: in lines, in bytes
+    std::size_t at = 0;
+    for (const std::size_t end : recordEnds(lines)) {
+        bytes += converted(lines.substr(at, end - at), from, to);
+        ends.emplace_back(end, bytes.size());
         at = end;
     }
+    if (at < lines.size()) {
+        bytes += converted(lines.substr(at), from, to);
+        ends.emplace_back(lines.size(), bytes.size());
+    }
     std::size_t written = 0;
-    if (writeAll(file, converted, written)) return lines.size();
+    if (writeAll(file, bytes, written)) return lines.size();
     std::size_t taken = 0;
     for (const auto& [source, target] : ends)
         if (target <= written) taken = source;
@@ -76,18 +79,17 @@ std::size_t LogFile::appendLog(std::string_view lines, uint32_t codePage) {
     if (!file) return 0;
     const std::optional<uint64_t> size = sizeOf(file.get());
     if (!size) return 0;
-    const std::optional<Shape> shape = shapeOf(file.get(), *size, codePage);
-    if (!shape) return 0;
+    const Shape shape = shapeOf(file.get(), *size);
     Text head;
     if (*size == 0) {
-        const bool utf8 = shape->codePage == Utf8CodePage;
+        const bool utf8 = shape.codePage == Utf8CodePage;
         head = (utf8 ? Text(Utf8Mark) : Text()) + Text(logHeader(utf8));
-    } else if (!shape->endsLine) {
+    } else if (!shape.endsLine) {
         head = "\r\n";  // a line cut short stays as it is, on a line of its own
     }
     std::size_t written = 0;
     if (!head.empty() && !writeAll(file.get(), head, written)) return 0;
-    written = appendConverted(file.get(), lines, codePage, shape->codePage);
+    written = appendConverted(file.get(), lines, codePage, shape.codePage);
     // What the file is like now, for the next batch: a file that is not as
     // long then as this one leaves it, or one a write cut short, is looked
     // at anew.
@@ -96,32 +98,36 @@ std::size_t LogFile::appendLog(std::string_view lines, uint32_t codePage) {
         known_.reset();
     } else if (known_) {
         known_->size = *end;
-        known_->shape.endsLine = lines.empty() ? shape->endsLine || !head.empty() : lines.back() == '\n';
+        known_->shape.endsLine = lines.empty() ? shape.endsLine || !head.empty() : lines.back() == '\n';
     }
     return written;
 }
 
-// A new or empty file is made in the lines' encoding; another keeps its own.
-std::optional<LogFile::Shape> LogFile::shapeOf(HANDLE appending, uint64_t size, uint32_t newCodePage) {
+uint32_t LogFile::newFileCodePage() const { return newCodePage_ == Utf8CodePage ? Utf8CodePage : ansiCodePage(); }
+
+// A new or empty file is made in this run's encoding; another keeps its
+// own.  A log that may be appended to but not read (a drop folder) is
+// taken to be in this run's, ending at a line's end.
+LogFile::Shape LogFile::shapeOf(HANDLE appending, uint64_t size) {
     BY_HANDLE_FILE_INFORMATION info = {};
     const uint64_t index = GetFileInformationByHandle(appending, &info)
                                ? (uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow)
                                : 0;
-    Shape shape{newCodePage == Utf8CodePage ? Utf8CodePage : ansiCodePage(), true};
+    Shape shape{newFileCodePage(), true};
     if (size > 0 && known_ && index && known_->fileIndex == index && size == known_->size) {
         shape = known_->shape;
     } else if (size > 0) {
         const FileHandle file = openToRead(path_);
         const std::optional<Text> start = file ? readAt(file.get(), 0, 3) : std::nullopt;
         const std::optional<Text> last = file ? readAt(file.get(), size - 1, 1) : std::nullopt;
-        if (!start || !last) return std::nullopt;
-        shape = {*start == Utf8Mark ? Utf8CodePage : ansiCodePage(), *last == "\n"};
+        if (start && last) shape = {*start == Utf8Mark ? Utf8CodePage : ansiCodePage(), *last == "\n"};
     }
     known_ = Known{index, size, shape};
     return shape;
 }
 
-std::optional<Text> LogFile::logEnd(std::size_t most, uint32_t codePage) {
+std::optional<Text> LogFile::logEnd(std::size_t most) {
+    endCodePage_.reset();
     const FileHandle file = openToRead(path_);
     if (!file) {
         const DWORD error = GetLastError();
@@ -134,9 +140,19 @@ std::optional<Text> LogFile::logEnd(std::size_t most, uint32_t codePage) {
     const std::optional<Text> start = readAt(file.get(), 0, 3);
     const std::optional<Text> end = readAt(file.get(), *size - length, length);
     if (!start || !end) return std::nullopt;
-    const uint32_t fileCodePage = *start == Utf8Mark ? Utf8CodePage : ansiCodePage();
-    if (fileCodePage == codePage) return end;
-    return textIn(utf16Of(*end, fileCodePage), codePage);
+    if (*size > 0) endCodePage_ = *start == Utf8Mark ? Utf8CodePage : ansiCodePage();
+    return end;
+}
+
+Text LogFile::asInLog(std::string_view lines, uint32_t codePage) {
+    const uint32_t to = endCodePage_.value_or(newFileCodePage());
+    Text bytes;
+    std::size_t at = 0;
+    for (const std::size_t end : recordEnds(lines)) {
+        bytes += converted(lines.substr(at, end - at), codePage, to);
+        at = end;
+    }
+    return bytes + converted(lines.substr(at), codePage, to);
 }
 
 // All or nothing: a write cut short is taken back, so that the side file

@@ -17,10 +17,13 @@
 
 class LogFile final : public LogFiles {
 public:
-    explicit LogFile(WidePath path)
-        : path_(std::move(path)), sidePath_(path_ + WidePath(SideFileSuffix.begin(), SideFileSuffix.end())) {}
+    // newCodePage: what a new log is made in, this run's lines' encoding.
+    LogFile(WidePath path, uint32_t newCodePage)
+        : path_(std::move(path)), sidePath_(path_ + WidePath(SideFileSuffix.begin(), SideFileSuffix.end())),
+          newCodePage_(newCodePage) {}
     std::size_t appendLog(std::string_view lines, uint32_t codePage) override;
-    std::optional<Text> logEnd(std::size_t most, uint32_t codePage) override;
+    std::optional<Text> logEnd(std::size_t most) override;
+    Text asInLog(std::string_view lines, uint32_t codePage) override;
     bool appendSide(std::string_view lines, uint32_t codePage) override;
     std::optional<Text> readSide(uint64_t offset, std::size_t most) override;
     bool removeSide() override;
@@ -32,9 +35,12 @@ private:
         uint32_t codePage;
         bool endsLine;
     };
-    std::optional<Shape> shapeOf(HANDLE appending, uint64_t size, uint32_t newCodePage);
+    Shape shapeOf(HANDLE appending, uint64_t size);
+    uint32_t newFileCodePage() const;
 
     WidePath path_, sidePath_;
+    uint32_t newCodePage_;
+    std::optional<uint32_t> endCodePage_;  // the log's, as logEnd found it
     // What the log was found to be, and which file that was: the same file
     // (by its index) that is still as long as the program left it is not
     // read again.

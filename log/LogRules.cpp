@@ -4,6 +4,7 @@
 #include "../encoding/CodeEncoding.h"
 #include "../encoding/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -99,14 +100,28 @@ std::optional<std::size_t> endOfMergedLines(std::string_view logEnd, std::string
     return std::nullopt;
 }
 
-uint64_t recordCount(std::string_view bytes) {
-    uint64_t records = 0;
+std::vector<std::size_t> recordEnds(std::string_view bytes) {
+    std::vector<std::size_t> ends;
     bool quoted = false;
-    for (const char c : bytes) {
-        if (c == '"') quoted = !quoted;  // a doubled quote inside turns it back at once
-        if (c == '\n' && !quoted) ++records;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '"') quoted = !quoted;  // a doubled quote inside turns it back at once
+        if (bytes[at] == '\n' && !quoted) ends.push_back(at + 1);
     }
-    return records;
+    return ends;
+}
+
+uint64_t recordCount(std::string_view bytes) { return recordEnds(bytes).size(); }
+
+std::size_t afterLines(std::string_view bytes, std::size_t lines) {
+    std::size_t at = 0;
+    for (; lines > 0 && at < bytes.size(); --lines) at = std::min(bytes.find('\n', at), bytes.size() - 1) + 1;
+    return at;
+}
+
+std::size_t wholeRecords(std::string_view bytes, std::size_t most) {
+    std::size_t whole = 0;
+    for (const std::size_t end : recordEnds(bytes.substr(0, std::min(most, bytes.size())))) whole = end;
+    return whole;
 }
 
 bool isFullPath(std::wstring_view name) {

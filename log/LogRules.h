@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "../base/Text.h"
 
@@ -49,6 +50,12 @@ std::optional<std::size_t> endOfMergedLines(std::string_view logEnd, std::string
 // How many records the bytes hold: CSV lines, each ending in LF outside
 // quotes (a code may hold line ends of its own).  Bytes from a record's start.
 uint64_t recordCount(std::string_view bytes);
+// The end of each record, in order; bytes after the last end are none.
+std::vector<std::size_t> recordEnds(std::string_view bytes);
+// Where the bytes' first `lines` lines (each ending in LF) end.
+std::size_t afterLines(std::string_view bytes, std::size_t lines);
+// How many of the first `most` bytes are whole records.
+std::size_t wholeRecords(std::string_view bytes, std::size_t most);
 
 // One field: quoted when it holds a comma, a double quote, CR or LF (inner
 // quotes doubled).  A field that a spreadsheet would take for a formula

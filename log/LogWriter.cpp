@@ -1,6 +1,7 @@
 #include "LogWriter.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "LogRules.h"
 
@@ -32,10 +33,12 @@ struct LogWriter::Core {
     bool hung = false;     // the call under way has gone on too long
     LogState state;
     bool stopping = false, finished = false, watchEnds = false;
+    std::atomic<bool> threadEnded{false};  // no file call of this writer is under way or to come
     bool abandoned = false;  // the exit gave up waiting: no file call is started any more
     Clock::time_point deadline;
 
     void run();
+    void work();
     void watch();
     template <typename Call>
     auto fileCall(Call call);
@@ -81,6 +84,13 @@ void LogWriter::post(Text lines) {
     core_->wake.notify_one();
 }
 
+bool LogWriter::threadEnded() const { return core_->threadEnded; }
+
+uint64_t LogWriter::dropped() const {
+    const std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->dropped;
+}
+
 uint64_t LogWriter::finish(std::chrono::milliseconds within) {
     std::unique_lock<std::mutex> lock(core_->mutex);
     core_->stopping = true;
@@ -103,6 +113,11 @@ uint64_t LogWriter::finish(std::chrono::milliseconds within) {
 }
 
 void LogWriter::Core::run() {
+    work();
+    threadEnded = true;
+}
+
+void LogWriter::Core::work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         const bool exiting = stopping;
@@ -148,10 +163,14 @@ void LogWriter::Core::watch() {
     }
 }
 
+// A writer the exit gave up on starts no call after the one it was stuck
+// in: what it holds is counted as lost, and a log opened again since may
+// be at work on the same files.  Such a call fails.
 template <typename Call>
 auto LogWriter::Core::fileCall(Call call) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        if (abandoned) return decltype(call()){};
         inCall = true;
         ++calls;
         callStarted = Clock::now();
@@ -220,9 +239,10 @@ bool LogWriter::Core::mergeSide() {
             sideOffset = 0;
             return true;
         }
-        // Whole lines only, so that no character is cut between two writes.
-        const std::size_t lines = chunk->rfind('\n') + 1;
-        const std::string_view whole(chunk->data(), lines ? lines : chunk->size());
+        // Whole records only, so that no character, and no code, is cut
+        // between two writes.
+        const std::size_t records = wholeRecords(*chunk, chunk->size());
+        const std::string_view whole(chunk->data(), records ? records : chunk->size());
         const std::size_t written =
             std::min(fileCall([&] { return files->appendLog(whole, sideCodePage); }), whole.size());
         sideOffset += written;
@@ -239,12 +259,17 @@ bool LogWriter::Core::findSide() {
     const SideFileStart head = sideFileStart(*start, linesCodePage);
     uint64_t from = head.length;
     if (start->size() > head.length) {
-        const std::optional<Text> logEnd = fileCall([&] { return files->logEnd(LogEndBytes, head.codePage); });
+        const std::optional<Text> logEnd = fileCall([&] { return files->logEnd(LogEndBytes); });
         if (!logEnd) return false;
         Text chunk = start->substr(head.length);
         for (uint64_t at = head.length; !chunk.empty() && !logEnd->empty();) {
-            if (const auto end = endOfMergedLines(*logEnd, chunk)) {
-                from = at + *end;
+            // Compared as the merge wrote them: what the log's encoding
+            // could not hold is the same "?" in both.  A conversion keeps
+            // every line end, so the lines are counted back in the side file.
+            const Text written = files->asInLog(chunk, head.codePage);
+            if (const auto end = endOfMergedLines(*logEnd, written)) {
+                const auto lines = std::count(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(*end), '\n');
+                from = at + afterLines(chunk, static_cast<std::size_t>(lines));
                 break;
             }
             const std::size_t lines = chunk.rfind('\n') + 1;

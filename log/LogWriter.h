@@ -27,13 +27,16 @@
 class LogFiles {
 public:
     // The log: appends lines at its end, converted into the log's own
-    // encoding.  A new or empty file is made in theirs and gets the header
-    // first; a file that ends inside a line gets a line end first.  The
-    // number of bytes of `lines` written, 0 when it cannot be written now.
+    // encoding (a new or empty file is made in this run's and gets the
+    // header first; a file that ends inside a line gets a line end first).
+    // The number of bytes of `lines` written, whole lines; 0 when it cannot
+    // be written now.
     virtual std::size_t appendLog(std::string_view lines, uint32_t codePage) = 0;
-    // The log's last bytes, at most `most`, in codePage: empty when there is
-    // no log, nothing when it cannot be read now.
-    virtual std::optional<Text> logEnd(std::size_t most, uint32_t codePage) = 0;
+    // The log's last bytes, at most `most`, as they are: empty when there
+    // is no log, nothing when it cannot be read now.
+    virtual std::optional<Text> logEnd(std::size_t most) = 0;
+    // Lines as appendLog would write them into the log logEnd last read.
+    virtual Text asInLog(std::string_view lines, uint32_t codePage) = 0;
     // The side file: appends all of the lines, or nothing.  A new one begins
     // with sideFileFirstLine(codePage); one whose first line names another
     // encoding gets the lines in its own.
@@ -82,6 +85,10 @@ public:
     // side file, for at most `within`.  The number of lines that were
     // written nowhere (they are lost).  Nothing is written after.
     uint64_t finish(std::chrono::milliseconds within);
+    // After finish: the thread has returned, even one the exit gave up on.
+    bool threadEnded() const;
+    // The lines dropped for want of room so far.
+    uint64_t dropped() const;
 
 private:
     struct Core;

@@ -65,7 +65,6 @@ private:
     void applyDpi(int dpi, const RECT* suggested);
     void spaceHistoryRows();
     void openLog(const Text& runDirectory);
-    void startLog();
     void bindHandlers();
     void onDestroyed();
 
@@ -162,8 +161,6 @@ private:
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<DesktopTyping> typing_;
     std::unique_ptr<DiskLog> log_;  // only when the settings ask for one
-    WidePath logPath_;
-    bool logEndedWithSession_ = false;  // closed at the session's end, yet the program goes on
     uint64_t lastTicket_ = 0;       // handed out to the last arrival of 服务器1
     // Codes of handled scans, listed in the order of their arrivals a moment
     // after each outcome is known: adding to a list that scrolls takes the

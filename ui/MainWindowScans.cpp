@@ -124,20 +124,15 @@ void MainWindow::showClientLabel() {
 // The log is kept only when the settings name a file.
 void MainWindow::openLog(const Text& runDirectory) {
     if (state_.options.logName.empty()) return;
-    logPath_ = logFilePath(utf16Of(runDirectory, AnsiCodePage), state_.options.logName);
-    startLog();
-}
-
-void MainWindow::startLog() {
-    logEndedWithSession_ = false;
     const bool utf8 = logLinesInUtf8(state_.options.encoding.decoded(), GetACP());
-    log_ = std::make_unique<DiskLog>(window_, std::make_shared<LogFile>(logPath_), utf8);
+    const WidePath path = logFilePath(utf16Of(runDirectory, AnsiCodePage), state_.options.logName);
+    log_ = std::make_unique<DiskLog>(window_, std::make_shared<LogFile>(path, utf8 ? Utf8CodePage : GetACP()), utf8);
 }
 
 // "日志失败！" stands while lines wait for the file, and for the rest of the
 // run once lines were not kept; what was lost is told over it.
 void MainWindow::onLogState(LogState state) {
-    if (!log_) return;  // told by a log closed since
+    if (!log_) return;  // told as the window let the log go
     status_.logFailing = state.failing || log_->linesNotKept() > 0;
     showStatus();
     if (state.dropped == logLinesDropped_) return;
@@ -165,22 +160,14 @@ void MainWindow::tellLogLinesLost() {
 // At the end of the session Windows waits for no box.
 void MainWindow::closeLog(bool sessionEnds) {
     if (!log_) return;
-    const uint64_t lost = log_->close();
-    if (sessionEnds) {
-        // A program closed by the Restart Manager, or in a session whose
-        // end was called off, goes on: its next scan opens the log again.
-        log_.reset();
-        logEndedWithSession_ = true;
-        return;
-    }
-    if (lost)
+    const uint64_t lost = log_->close(sessionEnds);
+    if (lost && !sessionEnds)
         MessageBoxW(nullptr, uiTextWith(UiString::日志丢失框, language_, uiNumber(lost)).c_str(),
                     UiText(said(UiString::提示标题)).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, uint32_t codePage, bool dropped) {
     const uint64_t ticket = ++lastTicket_;
-    if (logEndedWithSession_) startLog();
     if (log_) {
         if (!log_->arrived(ticket, clientAddressText(client), code, codePage)) tellLinesNotKept();
         if (dropped) log_->settle(ticket, LogResult::Ignored);

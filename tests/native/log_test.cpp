@@ -170,7 +170,17 @@ TEST(MergedLines, AreTheSideLinesThatEndTheLog) {
 TEST(RecordCount, CountsLinesNotLineEndsInsideACode) {
     EXPECT_EQ(recordCount(""), 0u);
     EXPECT_EQ(recordCount("a,1\r\nb,2\r\n"), 2u);
-    EXPECT_EQ(recordCount("a,\"two\r\nlines\"\r\nb,\"say \"\"hi\"\"\"\r\n"), 2u);
+    const std::string records = "a,\"two\r\nlines\"\r\nb,\"say \"\"hi\"\"\"\r\n";
+    EXPECT_EQ(recordCount(records), 2u);
+    // A write cut short is taken back to the last whole record, never to a
+    // line end inside a code.
+    const std::size_t first = records.find("b,");
+    EXPECT_EQ(wholeRecords(records, records.size()), records.size());
+    EXPECT_EQ(wholeRecords(records, first + 3), first);
+    EXPECT_EQ(wholeRecords(records, first - 1), 0u);
+    EXPECT_EQ(wholeRecords(records, 8), 0u) << "inside the quoted code";
+    EXPECT_EQ(afterLines(records, 2), first);
+    EXPECT_EQ(afterLines(records, 9), records.size());
 }
 
 }  // namespace

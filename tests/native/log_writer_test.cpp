@@ -34,11 +34,12 @@ public:
         if (logRoom_ != std::string::npos) logRoom_ -= taken;
         return taken;
     }
-    std::optional<Text> logEnd(std::size_t most, uint32_t) override {
+    std::optional<Text> logEnd(std::size_t most) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (logLocked_) return std::nullopt;
         return log_.substr(log_.size() - std::min(most, log_.size()));
     }
+    Text asInLog(std::string_view lines, uint32_t) override { return Text(lines); }
     bool appendSide(std::string_view bytes, uint32_t codePage) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (sideLocked_) return false;

@@ -26,7 +26,8 @@ public:
         log_.append(bytes);
         return bytes.size();
     }
-    std::optional<Text> logEnd(std::size_t, uint32_t) override { return Text(); }
+    std::optional<Text> logEnd(std::size_t) override { return Text(); }
+    Text asInLog(std::string_view lines, uint32_t) override { return Text(lines); }
     bool appendSide(std::string_view, uint32_t) override { return false; }
     std::optional<Text> readSide(uint64_t, std::size_t) override { return Text(); }
     bool removeSide() override { return true; }
@@ -129,8 +130,8 @@ TEST(LogFileEncoding, ANewFileTakesTheRunsEncodingAndAnOldOneKeepsItsOwn) {
         const TempFolder folder;
         const std::string path = folder.file("scans.csv");
         if (c.existing) writeFile(path, *c.existing);
-        LogFile log(widePath(path));
         const uint32_t codePage = codePageOf(c.utf8Lines);
+        LogFile log(widePath(path), codePage);
         EXPECT_EQ(log.appendLog(c.line, codePage), c.line.size()) << c.name;
         EXPECT_EQ(log.appendLog(c.line + c.line, codePage), 2 * c.line.size()) << c.name << ", the next batch";
         EXPECT_EQ(readFile(path), c.header + c.written + c.written + c.written) << c.name;
@@ -141,7 +142,7 @@ TEST(LogFileEncoding, ANewFileTakesTheRunsEncodingAndAnOldOneKeepsItsOwn) {
 TEST(LogFileEncoding, AFileReplacedWhileTheProgramRunsIsTakenAsItIsNow) {
     const TempFolder folder;
     const std::string path = folder.file("scans.csv");
-    LogFile log(widePath(path));
+    LogFile log(widePath(path), Utf8CodePage);
     const std::string first = u8text(u8"1,货\r\n"), second = u8text(u8"2,货\r\n");
     ASSERT_EQ(log.appendLog(first, Utf8CodePage), first.size());
     writeFile(path, std::string(LogHeader));  // an ANSI file of the same name
@@ -156,7 +157,7 @@ TEST(LogFileLines, ALogThatEndsInsideALineGetsALineEndFirst) {
     const std::string path = folder.file("scans.csv");
     const std::string utfHeader = u8text(u8"\uFEFF时间,客户端,结果,条码\r\n");
     writeFile(path, utfHeader + "1,A\r\n2,");
-    LogFile log(widePath(path));
+    LogFile log(widePath(path), Utf8CodePage);
     ASSERT_EQ(log.appendLog("2,B\r\n", Utf8CodePage), 5u);
     ASSERT_EQ(log.appendLog("3,C\r\n", Utf8CodePage), 5u);
     EXPECT_EQ(readFile(path), utfHeader + "1,A\r\n2,\r\n2,B\r\n3,C\r\n");
@@ -169,7 +170,7 @@ TEST(LogFileLines, TheSideFileKeepsTheEncodingItNames) {
     if (GetACP() != 936) GTEST_SKIP() << "code page " << GetACP();
     const TempFolder folder;
     const std::string path = folder.file("scans.csv");
-    LogFile log(widePath(path));
+    LogFile log(widePath(path), Utf8CodePage);
     ASSERT_TRUE(log.appendSide(u8text(u8"1,货\r\n"), Utf8CodePage));
     ASSERT_TRUE(log.appendSide("2,货\r\n", 936));
     const std::string side = "encoding=UTF-8\r\n" + u8text(u8"1,货\r\n2,货\r\n");
@@ -180,7 +181,21 @@ TEST(LogFileLines, TheSideFileKeepsTheEncodingItNames) {
     ASSERT_TRUE(log.removeSide());
     EXPECT_EQ(log.readSide(0, 1 << 20), "");
 
-    writeFile(path, std::string(LogHeader) + "3,货\r\n");
-    EXPECT_EQ(log.logEnd(6, Utf8CodePage), u8text(u8"3,货\r\n"));
-    EXPECT_EQ(log.logEnd(6, 936), "3,货\r\n");
+    // The side file's lines as the merge writes them into a GBK log: what
+    // GBK lacks is "?" there, and so it is when the two are compared.
+    writeFile(path, std::string(LogHeader) + "3,货?\r\n");
+    EXPECT_EQ(log.logEnd(7), "3,货?\r\n");
+    EXPECT_EQ(log.asInLog(u8text(u8"3,货코\r\n"), Utf8CodePage), "3,货?\r\n");
+}
+
+// A new log is made in this run's encoding, whatever the first lines to
+// reach it: a side file's from a run in another.
+TEST(LogFileLines, ANewLogIsMadeInThisRunsEncoding) {
+    if (GetACP() != 936) GTEST_SKIP() << "code page " << GetACP();
+    const TempFolder folder;
+    const std::string path = folder.file("scans.csv");
+    LogFile log(widePath(path), Utf8CodePage);
+    const std::string line = "1,货\r\n";  // in GBK
+    ASSERT_EQ(log.appendLog(line, 936), line.size());
+    EXPECT_EQ(readFile(path), u8text(u8"\uFEFF时间,客户端,结果,条码\r\n1,货\r\n"));
 }
