@@ -61,11 +61,10 @@ struct Arrived {
 };
 
 // An admitted arrival is listed, and typed or refused.
-void passOn(const AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+void passOn(ScanControls& controls, ScanRecord& record, ScanOutput& output,
             const Arrived& arrived, const Peer& client, bool broken, const std::shared_ptr<ScanRun>& run = nullptr) {
     const uint64_t ticket = record.recordArrival(client, arrived.kept, arrived.codePage, false);
-    ScanJob job{.code = {}, .keysAfter = {}, .typeIt = state.options.typeScans, .ticket = ticket,
-                .codePage = arrived.codePage, .run = run};
+    ScanJob job{.code = {}, .keysAfter = {}, .ticket = ticket, .codePage = arrived.codePage, .run = run};
     std::optional<NotTyped> refused;
     // An empty text gives no piece: such an arrival opens the window, but
     // nothing is typed or listed.
@@ -102,7 +101,7 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(state, controls, record, output, arrived, client, broken);
+    passOn(controls, record, output, arrived, client, broken);
 }
 
 void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
@@ -113,5 +112,5 @@ void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, Sca
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(state, controls, record, output, arrived, client, line.broken, run);
+    passOn(controls, record, output, arrived, client, line.broken, run);
 }

@@ -4,7 +4,6 @@
 
 #include "../base/TextRules.h"
 
-bool modeTypesScans(std::string_view value) { return matchesWord(trimSpaces(value), "type"); }
 bool frameIsLines(std::string_view value) { return matchesWord(trimSpaces(value), "line"); }
 
 namespace {

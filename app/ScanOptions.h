@@ -1,6 +1,6 @@
 #pragma once
 // The settings that go beyond the default file: who may send scans, where
-// scans are recorded, and whether scans are typed instead of pasted.  Each is
+// scans are recorded, and how scans are typed.  Each is
 // off while its key is missing, so the default file behaves as it always did.
 #include <optional>
 #include <string_view>
@@ -9,13 +9,14 @@
 #include "../base/TextRules.h"
 #include "../encoding/CodeEncoding.h"
 #include "../net/AllowList.h"
+#include "../output/TypingRules.h"
 
 struct ScanOptions {
     // None when the "Allow" value is not valid, and until the settings are
     // read: then nobody may connect.
     std::optional<AllowList> allow;
     WidePath logName;        // "Log": empty for no log
-    bool typeScans = false;  // "Mode=type"
+    TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto"
     bool frameLines = false; // "Frame=line": codes one per line on a kept connection
     CodeEncoding encoding;   // "Encoding"
     // Encoding's code page as the system knows it: a long code is cut
@@ -23,8 +24,6 @@ struct ScanOptions {
     CodePageFacts codePage;
 };
 
-// "Mode": "type" in any case, spaces around it allowed.
-bool modeTypesScans(std::string_view value);
 // "Frame": "line" in any case, spaces around it allowed.
 bool frameIsLines(std::string_view value);
 

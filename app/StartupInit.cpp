@@ -18,7 +18,9 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.allow =
         allowSetting(allow, mentionsAllow(settings.configFileText()), settings.configKeyCount("data", "Allow"));
     state.options.logName = WidePath(trimSpaces(settings.readConfigPath("data", "Log")));
-    state.options.typeScans = modeTypesScans(settings.readConfigValue("data", "Mode"));
+    state.options.typing = {outputModeSetting(settings.readConfigValue("data", "Mode")),
+                            keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
+                            programNamesSetting(settings.readConfigValue("data", "TypeInto"))};
     state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();

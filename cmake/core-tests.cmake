@@ -14,6 +14,7 @@ add_executable(core_tests
   tests/native/gathering_test.cpp
   tests/native/line_framer_test.cpp
   tests/native/batch_run_test.cpp
+  tests/native/paced_typing_test.cpp
   tests/native/encoding_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp

@@ -76,7 +76,7 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages)
+foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()
@@ -85,6 +85,13 @@ endforeach()
 # manager does.
 add_executable(clipboard_monitor WIN32 tests/helpers/clipboard_monitor.cpp)
 add_dependencies(paste_slot_tests clipboard_monitor)
+
+# A window of another process that records the keys it gets; as "mstsc.exe"
+# it stands for a Remote Desktop window.
+add_executable(key_recorder WIN32 tests/helpers/key_recorder.cpp)
+add_executable(remote_desktop_client WIN32 tests/helpers/key_recorder.cpp)
+set_target_properties(remote_desktop_client PROPERTIES OUTPUT_NAME mstsc)
+add_dependencies(typing_tests key_recorder remote_desktop_client)
 
 add_executable(screenshots tests/e2e/screenshots.cpp)
 target_link_libraries(screenshots PRIVATE program_driver)

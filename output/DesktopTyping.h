@@ -22,6 +22,7 @@ public:
     DesktopTyping& operator=(const DesktopTyping&) = delete;
 
     ScanOutput& output() { return delivery_; }
+    void setTyping(TypingSettings settings) { delivery_.setTyping(std::move(settings)); }
     std::size_t scansWaiting() const { return delivery_.waiting(); }
 
     void onRenderFormat(UINT format);  // WM_RENDERFORMAT
@@ -62,6 +63,8 @@ private:
     uint32_t focusProcessOf(const Foreground& front) override;
     HeldModifiers heldModifiers() override;
     uint16_t scanCodeOf(uint8_t vk) override;
+    Text programNameOf(const Foreground& window) override;
+    std::optional<KeyStroke> layoutKey(const Foreground& window, char16_t unit) override;
     std::u16string utf16Of(const Text& code, uint32_t codePage) override;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override;
     void wakeAfter(uint32_t ms) override;
@@ -89,6 +92,10 @@ private:
     bool timerSet_ = false;
     HWND lastReader_ = nullptr;  // the window that read the last paste, and its process
     uint32_t lastReaderProcess_ = 0;
+    // The program of the last window asked about: scans go to one window
+    // after another of the same program.
+    uint32_t namedProcess_ = 0;
+    Text programName_;
     HKL scanCodeLayout_ = nullptr;
     std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped
 };

@@ -2,8 +2,12 @@
 
 namespace {
 
+// The keys of the extended set: the right-hand Ctrl and Alt, the Windows
+// keys, and the navigation block beside the letters.
 bool isExtended(uint8_t key) {
-    return key == vk::RightControl || key == vk::RightAlt || key == vk::LeftWin || key == vk::RightWin;
+    constexpr uint8_t PageUp = 0x21, Down = 0x28, Insert = 0x2D, Delete = 0x2E;
+    return key == vk::RightControl || key == vk::RightAlt || key == vk::LeftWin || key == vk::RightWin ||
+           (key >= PageUp && key <= Down) || key == Insert || key == Delete;
 }
 
 class Sequence {
@@ -32,11 +36,54 @@ HeldModifiers modifierBit(uint8_t modifierVk) {
 
 namespace {
 
-// The held modifiers are let go around the scan's own events, and pressed
-// again after them.
-template <typename Middle>
-std::vector<KeyEvent> framed(HeldModifiers held, const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf,
-                             Middle middle) {
+// The keys a stroke's modifiers are pressed with: AltGr is the left Ctrl
+// and the right Alt, as a physical AltGr key sends them.
+std::vector<uint8_t> modifierKeysOf(uint8_t modifiers) {
+    std::vector<uint8_t> keys;
+    if (modifiers & KeyStroke::ShiftBit) keys.push_back(vk::LeftShift);
+    if (modifiers & KeyStroke::ControlBit) keys.push_back(vk::LeftControl);
+    if (modifiers & KeyStroke::AltBit) keys.push_back(modifiers & KeyStroke::ControlBit ? vk::RightAlt : vk::LeftAlt);
+    return keys;
+}
+
+void press(Sequence& s, const KeyStroke& stroke) {
+    switch (stroke.kind) {
+    case KeyStroke::Kind::Paste:
+        // Released in the order of pressing, as the chord always was.
+        s.down(vk::Control);
+        s.down(vk::V);
+        s.up(vk::Control);
+        s.up(vk::V);
+        return;
+    case KeyStroke::Kind::Characters:
+        for (const char16_t unit : stroke.units) {
+            s.events.push_back({0, static_cast<uint16_t>(unit), false, false, true});
+            s.events.push_back({0, static_cast<uint16_t>(unit), true, false, true});
+        }
+        return;
+    case KeyStroke::Kind::Key: {
+        const std::vector<uint8_t> modifiers = modifierKeysOf(stroke.modifiers);
+        for (const uint8_t key : modifiers) s.down(key);
+        if (stroke.scanCode) {
+            s.events.push_back({stroke.vk, stroke.scanCode, false, isExtended(stroke.vk)});
+            s.events.push_back({stroke.vk, stroke.scanCode, true, isExtended(stroke.vk)});
+        } else {
+            s.down(stroke.vk);
+            s.up(stroke.vk);
+        }
+        for (auto key = modifiers.rbegin(); key != modifiers.rend(); ++key) s.up(*key);
+        return;
+    }
+    }
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::vector<KeyEvent> strokeEvents(HeldModifiers held, std::span<const KeyStroke> strokes,
+                                   const ScanCodeOf& scanCodeOf) {
     Sequence s(scanCodeOf);
     if (holdsAltOrWin(held)) {
         s.down(vk::Mask);
@@ -44,35 +91,44 @@ std::vector<KeyEvent> framed(HeldModifiers held, const std::vector<uint8_t>& key
     }
     for (const uint8_t key : ModifierKeys)
         if (held & modifierBit(key)) s.up(key);
-    middle(s);
-    for (const uint8_t key : keysAfter) {
-        s.down(key);
-        s.up(key);
-    }
+    for (const KeyStroke& stroke : strokes) press(s, stroke);
     for (const uint8_t key : ModifierKeys)
         if (held & modifierBit(key)) s.down(key);
     return std::move(s.events);
 }
 
-}  // namespace
+std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* layout) {
+    std::vector<KeyStroke> strokes;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        const bool pair = isHighSurrogate(code[at]) && at + 1 < code.size() && isLowSurrogate(code[at + 1]);
+        if (!pair && layout) {
+            if (std::optional<KeyStroke> key = (*layout)(code[at])) {
+                strokes.push_back(std::move(*key));
+                continue;
+            }
+        }
+        strokes.push_back({KeyStroke::Kind::Characters, 0, 0, 0, std::u16string(code.substr(at, pair ? 2 : 1))});
+        if (pair) ++at;
+    }
+    return strokes;
+}
+
+std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys) {
+    std::vector<KeyStroke> strokes;
+    for (const uint8_t key : keys) strokes.push_back(KeyStroke::key(key));
+    return strokes;
+}
 
 std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
                                     const ScanCodeOf& scanCodeOf) {
-    return framed(held, keysAfter, scanCodeOf, [](Sequence& s) {
-        // Released in the order of pressing, as the chord always was.
-        s.down(vk::Control);
-        s.down(vk::V);
-        s.up(vk::Control);
-        s.up(vk::V);
-    });
+    std::vector<KeyStroke> strokes{KeyStroke::paste()};
+    for (KeyStroke& key : keyStrokes(keysAfter)) strokes.push_back(std::move(key));
+    return strokeEvents(held, strokes, scanCodeOf);
 }
 
 std::vector<KeyEvent> typingSequence(HeldModifiers held, std::u16string_view code,
                                      const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf) {
-    return framed(held, keysAfter, scanCodeOf, [code](Sequence& s) {
-        for (const char16_t unit : code) {
-            s.events.push_back({0, static_cast<uint16_t>(unit), false, false, true});
-            s.events.push_back({0, static_cast<uint16_t>(unit), true, false, true});
-        }
-    });
+    std::vector<KeyStroke> strokes = codeStrokes(code, nullptr);
+    for (KeyStroke& key : keyStrokes(keysAfter)) strokes.push_back(std::move(key));
+    return strokeEvents(held, strokes, scanCodeOf);
 }

@@ -4,6 +4,9 @@
 // from whoever maps them.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +21,7 @@ struct KeyEvent {
 
 namespace vk {
 inline constexpr uint8_t Tab = 0x09;
+inline constexpr uint8_t Shift = 0x10;
 inline constexpr uint8_t Enter = 0x0D;
 inline constexpr uint8_t Control = 0x11;
 inline constexpr uint8_t V = 0x56;
@@ -39,6 +43,40 @@ using HeldModifiers = uint32_t;
 HeldModifiers modifierBit(uint8_t modifierVk);
 
 using ScanCodeOf = std::function<uint16_t(uint8_t vk)>;
+
+// One thing pressed: a key with the modifiers it needs, a character of its
+// own (a UTF-16 unit, or the two of a surrogate pair), or the paste chord.
+// A scan is typed stroke by stroke when its keys are paced.
+struct KeyStroke {
+    enum class Kind { Key, Characters, Paste };
+    // As a keyboard layout tells them: Shift 1, Ctrl 2, Alt 4 (both: AltGr).
+    static constexpr uint8_t ShiftBit = 1, ControlBit = 2, AltBit = 4;
+    Kind kind = Kind::Key;
+    uint8_t vk = 0;
+    uint8_t modifiers = 0;
+    uint16_t scanCode = 0;  // 0: the program's own layout's
+    std::u16string units;
+    bool operator==(const KeyStroke&) const = default;
+
+    static KeyStroke key(uint8_t key) { return {Kind::Key, key, 0, 0, {}}; }
+    static KeyStroke paste() { return {Kind::Paste, 0, 0, 0, {}}; }
+};
+
+// The key that makes a character in the target's keyboard layout; none when
+// the layout has no key for it.
+using LayoutKeyOf = std::function<std::optional<KeyStroke>(char16_t unit)>;
+
+// The code's strokes: with a layout, each character as its key where the
+// layout has one, as a character of its own where not; without one, every
+// character as itself.  A surrogate pair is one stroke.
+std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* layout);
+// Enter or Tab, as many times as the window asks.
+std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys);
+
+// The held modifiers released, the strokes, and the held modifiers pressed
+// again: what is typed is exact, whatever the user holds.
+std::vector<KeyEvent> strokeEvents(HeldModifiers held, std::span<const KeyStroke> strokes,
+                                   const ScanCodeOf& scanCodeOf);
 
 // The held modifiers released, the paste chord (Ctrl down, V down, Ctrl up,
 // V up), each key of keysAfter pressed and released, and the held modifiers

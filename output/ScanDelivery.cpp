@@ -146,8 +146,10 @@ void ScanDelivery::pump() {
     arm();
 }
 
-// A scan held for its run's window is not expired: its time has not begun.
+// A scan held for its run's window is not expired: its time has not begun;
+// nor is one behind a scan that types at its pace.
 void ScanDelivery::expireWaiting() {
+    if (stage_ == Stage::Typing) return;
     const uint64_t now = desktop_.nowMs();
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         if (heldForRun(*it) || now < it->arrivedAt + ReadTimeoutMs) {
@@ -186,11 +188,7 @@ bool ScanDelivery::attempt() {
     // What cannot be held fails this scan alone; what it put on the
     // clipboard goes with it.
     try {
-        if (current_->typeIt) {
-            typeCurrent();
-            return true;
-        }
-        return placeAndPress();
+        return send(howTyped(typing_, typing_.mode == OutputMode::Auto ? desktop_.programNameOf(now) : Text()));
     } catch (const std::exception&) {
         if (!current_) throw;  // the outcome's own report failed: it is told already
         desktop_.takeOffClipboard();
@@ -199,7 +197,28 @@ bool ScanDelivery::attempt() {
     }
 }
 
-bool ScanDelivery::placeAndPress() {
+// The code's strokes, then Enter or Tab: in one input when there is no
+// pace, else one at a time.
+bool ScanDelivery::send(const HowTyped& how) {
+    if (how.mode == OutputMode::Paste) return placeAndPress(how.keyDelayMs);
+    const Foreground window = front();
+    const LayoutKeyOf layout = [&](char16_t unit) { return desktop_.layoutKey(window, unit); };
+    std::vector<KeyStroke> strokes = codeStrokes(desktop_.utf16Of(current_->code, current_->codePage),
+                                                 how.mode == OutputMode::Keys ? &layout : nullptr);
+    for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
+    if (how.keyDelayMs > 0) {
+        beginTyping(std::move(strokes), how.keyDelayMs, false);
+        return stage_ == Stage::Ready;
+    }
+    // Typed as characters, the clipboard untouched: the scan is done once
+    // the events are in the input stream.
+    const std::vector<KeyEvent> events = strokeEvents(desktop_.heldModifiers(), strokes,
+                                                      [this](uint8_t key) { return desktop_.scanCodeOf(key); });
+    finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
+    return true;
+}
+
+bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
     const bool offerStands = nextOffer_ == NextOffer::Standing;
     nextOffer_ = NextOffer::None;  // what is offered from here on is this scan's
     switch (desktop_.placeOnClipboard(current_->code, current_->codePage, offerStands)) {
@@ -215,6 +234,10 @@ bool ScanDelivery::placeAndPress() {
     case Placement::Failed: finish(NotTyped::ClipboardFailed); return true;
     case Placement::Placed: quickRetries_ = 0; break;
     }
+    if (keyDelayMs > 0) {
+        beginTyping({KeyStroke::paste()}, keyDelayMs, true);
+        return stage_ == Stage::Ready;
+    }
     const std::vector<KeyEvent> events = pasteSequence(
         desktop_.heldModifiers(), current_->keysAfter, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
     if (desktop_.sendInput(events) < events.size()) {
@@ -229,13 +252,61 @@ bool ScanDelivery::placeAndPress() {
     return false;
 }
 
-// Typed as characters, the clipboard untouched: the scan is done once the
-// events are in the input stream.
-void ScanDelivery::typeCurrent() {
-    const std::vector<KeyEvent> events =
-        typingSequence(desktop_.heldModifiers(), desktop_.utf16Of(current_->code, current_->codePage), current_->keysAfter,
-                       [this](uint8_t key) { return desktop_.scanCodeOf(key); });
-    finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
+// The strokes go one at a time, the first at once.  A paste is the first
+// of them; Enter or Tab follow it at the pace.
+void ScanDelivery::beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pasted) {
+    if (pasted) {
+        for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
+    }
+    stage_ = Stage::Typing;
+    slot_ = front();
+    pace_ = {std::move(strokes), 0, keyDelayMs, desktop_.nowMs(), desktop_.nowMs(), false, std::nullopt};
+    typeNextStroke();
+}
+
+// Each stroke goes only while the scan's window is still in front: the
+// user's next window gets nothing of it.
+void ScanDelivery::typeNextStroke() {
+    if (slotLeft()) {
+        endTyping(NotTyped::WindowChanged);
+        return;
+    }
+    const KeyStroke& stroke = pace_.strokes[pace_.next];
+    const std::vector<KeyEvent> events = strokeEvents(desktop_.heldModifiers(), std::span(&stroke, 1),
+                                                      [this](uint8_t key) { return desktop_.scanCodeOf(key); });
+    if (desktop_.sendInput(events) < events.size()) {
+        endTyping(NotTyped::InputRefused);
+        return;
+    }
+    pace_.pasted = pace_.pasted || stroke.kind == KeyStroke::Kind::Paste;
+    if (++pace_.next < pace_.strokes.size()) {
+        pace_.nextAt = desktop_.nowMs() + pace_.delayMs;
+        return;
+    }
+    endTyping(std::nullopt);
+}
+
+// The time spent typing is no scan's: the waiting ones get it back, and a
+// paste not read yet has its whole time from now.
+void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
+    const uint64_t now = desktop_.nowMs();
+    for (ScanJob& job : waiting_) job.arrivedAt += now - std::max(job.arrivedAt, pace_.began);
+    const bool unread = pace_.pasted && !pace_.read;
+    if (unread && failure) {
+        giveUp(*failure);
+    } else if (unread) {
+        stage_ = Stage::AwaitingRead;
+        deadline_ = now + ReadTimeoutMs;
+    } else {
+        const bool rendered = pace_.read.value_or(true);
+        if (pace_.pasted && rendered && waiting_.empty()) {
+            nextOffer_ = NextOffer::Due;
+            renewBy_ = now + OpenRetryMs + OpenTimeoutMs;
+        }
+        if (!failure && !rendered) failure = NotTyped::ClipboardFailed;  // its read got no data
+        finish(failure);
+    }
+    pace_ = {};
 }
 
 // The current scan's outcome is told; the stage is the caller's.
@@ -291,6 +362,10 @@ void ScanDelivery::onPasteRead(bool rendered) {
         if (!placeholderStands_) return;
         release();  // the late keys pasted nothing
         break;
+    case Stage::Typing:
+        // Told once its Enter or Tab has gone too.
+        if (pace_.pasted) pace_.read = rendered;
+        return;
     case Stage::Ready:
     case Stage::Opening:
         // Pasted between scans: what it rendered stays on the clipboard.
@@ -303,7 +378,7 @@ void ScanDelivery::onPasteRead(bool rendered) {
 
 bool ScanDelivery::readerCounts() {
     const Event event(*this);
-    const bool pending = stage_ == Stage::AwaitingRead || stage_ == Stage::Held;
+    const bool pending = stage_ == Stage::Typing || stage_ == Stage::AwaitingRead || stage_ == Stage::Held;
     const Foreground target = pending ? slot_ : front();
     const std::optional<uint32_t> reader = desktop_.clipboardReader();
     if (!reader) return true;  // nothing is known of it
@@ -316,6 +391,8 @@ void ScanDelivery::onClipboardTaken() {
     nextOffer_ = NextOffer::None;
     if (stage_ == Stage::AwaitingRead) {
         giveUp(NotTyped::ClipboardTaken);
+    } else if (stage_ == Stage::Typing && pace_.pasted && !pace_.read) {
+        endTyping(NotTyped::ClipboardTaken);
     } else if (stage_ == Stage::Held) {
         placeholderStands_ = false;
     }
@@ -338,6 +415,9 @@ void ScanDelivery::onTimer() {
     case Stage::Opening:
         if (retryOpening()) break;
         return;
+    case Stage::Typing:
+        if (now >= pace_.nextAt) typeNextStroke();
+        break;
     case Stage::AwaitingRead:
         if (now >= deadline_)
             giveUp(NotTyped::NeverRead);
@@ -368,18 +448,20 @@ void ScanDelivery::arm() {
             desktop_.wakeSoon();
         }
         break;
+    case Stage::Typing: by(pace_.nextAt); break;
     case Stage::AwaitingRead:
         by(deadline_);
         by(now + SlotCheckMs);
         break;
     case Stage::Held: by(now + SlotCheckMs); break;
     }
-    // Held scans are looked at again until their window is back.
+    // Held scans are looked at again until their window is back.  While a
+    // scan types at its pace, the time of those behind it stands still.
     bool holding = false;
     for (ScanJob& job : waiting_) {
         if (runWaits(job))
             holding = true;
-        else
+        else if (stage_ != Stage::Typing)
             by(job.arrivedAt + ReadTimeoutMs);
     }
     if (holding) by(now + SlotCheckMs);

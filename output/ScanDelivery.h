@@ -17,6 +17,10 @@
 // belongs to its run's window instead, and waits, its time not running,
 // while that window is not in front.
 //
+// A scan typed at a pace (KeyDelay, or a remote window's own) goes a stroke
+// at a time, on the timer; another window in front stops it at once.  Its
+// time, and that of the scans behind it, runs from when its typing ends.
+//
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
 // own code behind it, and spends no time on the clipboard's contents.
@@ -31,6 +35,7 @@
 #include "KeySequence.h"
 #include "ScanOutput.h"
 #include "TargetCheck.h"
+#include "TypingRules.h"
 
 enum class Placement { Placed, Busy, Failed };
 
@@ -64,6 +69,11 @@ public:
     virtual uint32_t focusProcessOf(const Foreground& front) = 0;
     virtual HeldModifiers heldModifiers() = 0;
     virtual uint16_t scanCodeOf(uint8_t vk) = 0;
+    // The file name of the window's program ("mstsc.exe"); empty if unknown.
+    virtual Text programNameOf(const Foreground& window) = 0;
+    // The key that makes the character in the keyboard layout of the
+    // window's thread, with its scan code there; none if it has none.
+    virtual std::optional<KeyStroke> layoutKey(const Foreground& window, char16_t unit) = 0;
     // The code in UTF-16, converted from its code page.
     virtual std::u16string utf16Of(const Text& code, uint32_t codePage) = 0;
     // In one SendInput call; the number of events inserted.
@@ -113,6 +123,7 @@ public:
     ScanDelivery(const ScanDelivery&) = delete;
     ScanDelivery& operator=(const ScanDelivery&) = delete;
 
+    void setTyping(TypingSettings settings) { typing_ = std::move(settings); }
     void deliver(ScanJob job) override;
     void refuse(ScanJob job, NotTyped why) override;
     // Whether the program that asks for the offered text is the one whose
@@ -128,12 +139,14 @@ public:
 
     std::size_t waiting() const { return waiting_.size(); }
     // A scan's keys went out and its paste has not been read.
-    bool pasteUnread() const { return stage_ == Stage::AwaitingRead; }
+    bool pasteUnread() const {
+        return stage_ == Stage::AwaitingRead || (stage_ == Stage::Typing && pace_.pasted && !pace_.read);
+    }
 
 private:
-    // Held: the slot's scan is settled, but its keys may still be waiting in
-    // its window's input.
-    enum class Stage { Ready, Opening, AwaitingRead, Held };
+    // Typing: the current scan's strokes go one by one.  Held: the slot's
+    // scan is settled, but its keys may still be waiting in its window's input.
+    enum class Stage { Ready, Opening, Typing, AwaitingRead, Held };
     // The offer the next scan finds: none of its own, one to be made once
     // the reader has closed the clipboard, or one made and not read since.
     enum class NextOffer { None, Due, Standing };
@@ -148,8 +161,11 @@ private:
     bool takeNext();
     void report(const ScanJob& job, std::optional<NotTyped> failure);
     bool retryOpening();
-    bool placeAndPress();
-    void typeCurrent();
+    bool send(const HowTyped& how);
+    bool placeAndPress(uint32_t keyDelayMs);
+    void beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pasted);
+    void typeNextStroke();
+    void endTyping(std::optional<NotTyped> failure);
     void settle(std::optional<NotTyped> failure);
     void finish(std::optional<NotTyped> failure);
     void giveUp(NotTyped why);
@@ -161,6 +177,7 @@ private:
 
     DeliveryDesktop& desktop_;
     DeliveryOutcomes& outcomes_;
+    TypingSettings typing_;
     std::optional<ScanJob> current_;
     std::deque<ScanJob> waiting_;
     Stage stage_ = Stage::Ready;
@@ -172,4 +189,14 @@ private:
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
     int quickRetries_ = 0;  // Opening, right after a read
+    // Typing: the strokes, the next one and when it is due, and whether the
+    // paste among them went and was read.
+    struct Pace {
+        std::vector<KeyStroke> strokes;
+        std::size_t next = 0;
+        uint32_t delayMs = 0;
+        uint64_t began = 0, nextAt = 0;
+        bool pasted = false;
+        std::optional<bool> read;  // rendered, or not
+    } pace_;
 };

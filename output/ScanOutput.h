@@ -48,7 +48,6 @@ struct ScanRun {
 struct ScanJob {
     Text code;                       // pasted (or typed) as it is
     std::vector<uint8_t> keysAfter;  // Enter or Tab presses, read when it was handled
-    bool typeIt = false;             // typed as characters instead of pasted
     uint64_t ticket = 0;             // the arrival's line in the record, if one is kept
     // What the code's bytes are: 0, the ANSI code page, is pasted as the
     // bytes themselves; any other is carried as Unicode.

@@ -135,6 +135,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     initialiseOnStart(state, *self, config, nullptr);
     if (!IsWindow(self->window_)) return self;
     state.options.codePage = codePageFactsOf(state.options.encoding.codePage);
+    self->typing_->setTyping(state.options.typing);
     // A sender held back must find its bytes waiting in the system, not here.
     if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
     self->showPortStatus();

@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             check(trimmed.empty());
         }
     }
-    modeTypesScans(value);
+    outputModeSetting(value);
+    if (const auto delay = keyDelaySetting(value)) check(*delay <= MaxKeyDelayMs);
+    for (const Text& name : programNamesSetting(value)) check(!name.empty() && name.find(',') == Text::npos);
     // A value that names no language leaves the choice to Windows.
     const bool named = value.find_first_not_of(" \t") != std::string_view::npos;
     for (const uint16_t windows : {uint16_t{0x0804}, uint16_t{0x0409}}) {

@@ -20,8 +20,24 @@ inline std::string nameOf(uint8_t key) {
         {vk::Control, "Ctrl"},   {vk::V, "V"},        {vk::Enter, "Enter"},   {vk::Tab, "Tab"},
         {vk::LeftShift, "LShift"}, {vk::RightShift, "RShift"}, {vk::LeftControl, "LCtrl"},
         {vk::RightControl, "RCtrl"}, {vk::LeftAlt, "LAlt"}, {vk::RightAlt, "RAlt"},
-        {vk::LeftWin, "LWin"},   {vk::RightWin, "RWin"}, {vk::Mask, "Mask"}};
-    return names.at(key);
+        {vk::LeftWin, "LWin"},   {vk::RightWin, "RWin"}, {vk::Mask, "Mask"}, {0xBD, "Minus"}};
+    if (const auto found = names.find(key); found != names.end()) return found->second;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
+    return "VK" + std::to_string(key);
+}
+
+// A layout of a US keyboard's letters, digits and minus, and "@" on AltGr+Q
+// as on a German one; nothing else.
+inline std::optional<KeyStroke> fakeLayoutKey(char16_t unit) {
+    const auto key = [](uint8_t vk, uint8_t modifiers) {
+        return std::optional(KeyStroke{KeyStroke::Kind::Key, vk, modifiers, static_cast<uint16_t>(0x200 + vk), {}});
+    };
+    if (unit >= u'a' && unit <= u'z') return key(static_cast<uint8_t>(unit - u'a' + 'A'), 0);
+    if (unit >= u'A' && unit <= u'Z') return key(static_cast<uint8_t>(unit), KeyStroke::ShiftBit);
+    if (unit >= u'0' && unit <= u'9') return key(static_cast<uint8_t>(unit), 0);
+    if (unit == u'-') return key(0xBD, 0);
+    if (unit == u'@') return key('Q', KeyStroke::ControlBit | KeyStroke::AltBit);
+    return std::nullopt;
 }
 
 // "Ctrl+ V+ Ctrl- V-": + down, - up, * on an extended key.
@@ -35,6 +51,11 @@ inline std::string describe(const std::vector<KeyEvent>& events) {
             text += nameOf(e.vk) + (e.extended ? "*" : "") + (e.up ? "-" : "+");
     }
     return text;
+}
+
+inline TypingSettings typingOf(OutputMode mode, std::optional<uint32_t> keyDelayMs = std::nullopt,
+                               std::vector<Text> typeInto = {}) {
+    return {mode, keyDelayMs, std::move(typeInto)};
 }
 
 inline uint16_t fakeScanCode(uint8_t key) { return static_cast<uint16_t>(0x100 + key); }
@@ -107,6 +128,9 @@ public:
     uint32_t focusProcessOf(const Foreground&) override { return focusProcess; }
     HeldModifiers heldModifiers() override { return 0; }
     uint16_t scanCodeOf(uint8_t key) override { return key; }
+    Text program = "notepad.exe";  // the program of every window
+    Text programNameOf(const Foreground&) override { return program; }
+    std::optional<KeyStroke> layoutKey(const Foreground&, char16_t unit) override { return fakeLayoutKey(unit); }
     std::u16string utf16Of(const Text& code, uint32_t) override { return std::u16string(code.begin(), code.end()); }
     std::vector<std::vector<KeyEvent>> sent;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override {

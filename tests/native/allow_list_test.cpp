@@ -54,9 +54,11 @@ TEST(AllowList, AnyInvalidEntryRefusesTheWholeList) {
     }
 }
 
-TEST(ScanOptionsRules, ModeTypeIsCaseBlindAndTrimmed) {
-    for (const char* value : {"type", "TYPE", " Type ", "\ttYpE"}) EXPECT_TRUE(modeTypesScans(value)) << value;
-    for (const char* value : {"", "paste", "types", "typ", "t ype", "0", "1"}) EXPECT_FALSE(modeTypesScans(value)) << value;
+TEST(ScanOptionsRules, ModeIsCaseBlindAndTrimmed) {
+    for (const char* value : {"type", "TYPE", " Type ", "\ttYpE"}) EXPECT_EQ(outputModeSetting(value), OutputMode::Characters) << value;
+    for (const char* value : {"keys", " KEYS"}) EXPECT_EQ(outputModeSetting(value), OutputMode::Keys) << value;
+    for (const char* value : {"paste", "Paste "}) EXPECT_EQ(outputModeSetting(value), OutputMode::Paste) << value;
+    for (const char* value : {"", "types", "typ", "t ype", "key", "0", "1"}) EXPECT_EQ(outputModeSetting(value), OutputMode::Auto) << value;
 }
 
 // A file that mentions an allow-list the program cannot read as the key

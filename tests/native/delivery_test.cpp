@@ -104,7 +104,8 @@ TEST(ScanDelivery, AScanBeforeTheOfferIsMadeAgainTakesTheClipboardItself) {
     desktop.read();
     desktop.deliver("B");  // within the retry period
     desktop.read();
-    desktop.delivery.deliver({"T", {vk::Enter}, true});  // typed: leaves the clipboard and the renewal alone
+    desktop.delivery.setTyping(typingOf(OutputMode::Characters));
+    desktop.delivery.deliver({"T", {vk::Enter}});  // typed: leaves the clipboard and the renewal alone
     EXPECT_EQ(desktop.placed, (std::vector<Text>{"A", "B"}));
     desktop.advance(ScanDelivery::OpenRetryMs);
     EXPECT_EQ(desktop.renewed, 1) << "once, after the last read";
@@ -113,7 +114,8 @@ TEST(ScanDelivery, AScanBeforeTheOfferIsMadeAgainTakesTheClipboardItself) {
 
 TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
     FakeDesktop desktop;
-    desktop.delivery.deliver({"AB", {vk::Enter}, true});
+    desktop.delivery.setTyping(typingOf(OutputMode::Characters));
+    desktop.delivery.deliver({"AB", {vk::Enter}});
     EXPECT_TRUE(desktop.placed.empty());
     ASSERT_EQ(desktop.sent.size(), 1u) << "one SendInput for the whole scan";
     EXPECT_EQ(describe(desktop.sent[0]), "U65+ U65- U66+ U66- Enter+ Enter-");
@@ -121,10 +123,10 @@ TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
     EXPECT_TRUE(desktop.nothingPending());
     // Fewer events inserted than sent, or a window that refuses: not typed.
     desktop.insertLimit = 3;
-    desktop.delivery.deliver({"CD", {vk::Enter}, true});
+    desktop.delivery.deliver({"CD", {vk::Enter}});
     desktop.insertLimit = SIZE_MAX;
     desktop.verdict = TargetVerdict::Elevated;
-    desktop.delivery.deliver({"EF", {vk::Enter}, true});
+    desktop.delivery.deliver({"EF", {vk::Enter}});
     EXPECT_EQ(desktop.outcomes, (Outcomes{"typed AB", "not typed CD: input refused", "not typed EF: elevated"}));
     EXPECT_EQ(desktop.takenOff, 0);
 }
@@ -132,7 +134,8 @@ TEST(ScanDelivery, ATypedScanLeavesTheClipboardAloneAndIsDoneOnceItsKeysAreIn) {
 TEST(ScanDelivery, ATypedScanWaitsItsTurnBehindAPasteNotYetRead) {
     FakeDesktop desktop;
     desktop.deliver("PASTED");
-    desktop.delivery.deliver({"TYPED", {}, true});
+    desktop.delivery.setTyping(typingOf(OutputMode::Characters));
+    desktop.delivery.deliver({"TYPED", {}});
     EXPECT_EQ(desktop.sent.size(), 1u);
     desktop.read();
     ASSERT_EQ(desktop.sent.size(), 2u);

@@ -56,6 +56,30 @@ TEST(PasteSequence, EveryEventCarriesItsKeysScanCode) {
         EXPECT_EQ(e.scanCode, fakeScanCode(e.vk)) << nameOf(e.vk);
 }
 
+// Mode=keys: each character as the key that makes it in the window's
+// layout, with Shift or AltGr as it needs, carrying that layout's scan code;
+// what the layout cannot make goes as a character of its own.
+TEST(KeyStrokes, ACharacterIsPressedAsTheKeyOfTheLayout) {
+    struct Case {
+        const char* name;
+        HeldModifiers held;
+        std::u16string code;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"letters, a digit, minus", 0, u"Ab1-x", "LShift+ A+ A- LShift- B+ B- 1+ 1- Minus+ Minus- X+ X-"},
+        {"AltGr is the left Ctrl and the right Alt", 0, u"@", "LCtrl+ RAlt*+ Q+ Q- RAlt*- LCtrl-"},
+        {"not in the layout", 0, u"\u6761a", "U26465+ U26465- A+ A-"},
+        {"a pair of surrogates is one character", 0, u"\U0001F600", "U55357+ U55357- U56832+ U56832-"},
+        {"a held Shift is let go around it", modifierBit(vk::LeftShift), u"a", "LShift- A+ A- LShift+"},
+    };
+    const LayoutKeyOf layout = fakeLayoutKey;
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(strokeEvents(c.held, codeStrokes(c.code, &layout), fakeScanCode)), c.events) << c.name;
+    for (const KeyEvent& e : strokeEvents(0, codeStrokes(u"Ab", &layout), fakeScanCode))
+        EXPECT_EQ(e.scanCode, e.vk == vk::LeftShift ? fakeScanCode(e.vk) : 0x200 + e.vk) << nameOf(e.vk);
+}
+
 class FakeProcesses final : public ProcessQueries {
 public:
     Foreground front{0x100, 42};

@@ -42,7 +42,6 @@ public:
     std::vector<std::pair<Text, NotTyped>> refused;
 
     std::vector<uint64_t> tickets;  // of every job, delivered or refused
-    bool typed = false;             // the last delivered job was to be typed, not pasted
 
     void refuse(ScanJob job, NotTyped why) override {
         refused.emplace_back(job.code, why);
@@ -51,7 +50,6 @@ public:
 
     void deliver(ScanJob job) override {
         tickets.push_back(job.ticket);
-        typed = job.typeIt;
         clipboard.push_back(job.code);
         keys += 'P';
         for (const uint8_t key : job.keysAfter) keys += key == vk::Enter ? 'E' : key == vk::Tab ? 'T' : '?';
@@ -122,15 +120,6 @@ TEST_F(ScanHandling, EveryArrivalIsRecordedWithItsCodeAndHandledOnesCarryTheirTi
     EXPECT_EQ(log.lines, (std::vector<std::string>{"192.168.1.5:50000 first", "192.168.1.5:50001 again D",
                                                    "10.0.0.2:1 " + cut, "10.0.0.3:1 "}));
     EXPECT_EQ(desktop.tickets, (std::vector<uint64_t>{1, 3, 4}));
-}
-
-TEST_F(ScanHandling, TypingModeIsPassedOnWithEveryScan) {
-    arrive("pasted");
-    EXPECT_FALSE(desktop.typed);
-    window.advance(300);
-    state.options.typeScans = true;
-    arrive("typed");
-    EXPECT_TRUE(desktop.typed);
 }
 
 TEST_F(ScanHandling, RepeatCountAndKeyChoiceAreReadAtEveryScan) {

@@ -74,14 +74,17 @@ TEST(StartupInit, OnlyALoneZeroSelectsEnter) {
 TEST(StartupInit, ReadsTheKeysForOtherSendersAndLeavesThemOffWithoutThem) {
     const struct {
         std::map<std::string, Text> values;
-        bool typeScans, frameLines;
+        TypingSettings typing;
+        bool frameLines;
         CodeEncoding encoding;
     } cases[] = {
-        {{}, false, false, {}},
+        {{}, {}, false, {}},
         {{{"Mode", " Type "}, {"Frame", "LINE"}, {"Encoding", "utf-8"}},
-         true, true, {CodeEncoding::Kind::CodePage, Utf8CodePage}},
-        {{{"Frame", "lines"}, {"Encoding", "auto"}}, false, false, {CodeEncoding::Kind::Auto, AnsiCodePage}},
-        {{{"Frame", ""}, {"Encoding", "GBK"}}, false, false, {}},
+         {OutputMode::Characters, std::nullopt, {}}, true, {CodeEncoding::Kind::CodePage, Utf8CodePage}},
+        {{{"Frame", "lines"}, {"Encoding", "auto"}}, {}, false, {CodeEncoding::Kind::Auto, AnsiCodePage}},
+        {{{"Frame", ""}, {"Encoding", "GBK"}}, {}, false, {}},
+        {{{"Mode", "keys"}, {"KeyDelay", "30"}, {"TypeInto", "rdp.exe, , x.exe"}},
+         {OutputMode::Keys, 30, {"rdp.exe", "x.exe"}}, false, {}},
     };
     for (const auto& c : cases) {
         AppState state;
@@ -89,7 +92,7 @@ TEST(StartupInit, ReadsTheKeysForOtherSendersAndLeavesThemOffWithoutThem) {
         FakeSettings settings;
         settings.values = c.values;
         initialiseOnStart(state, controls, settings, [] { return TextArray{}; });
-        EXPECT_EQ(state.options.typeScans, c.typeScans);
+        EXPECT_EQ(state.options.typing, c.typing);
         EXPECT_EQ(state.options.frameLines, c.frameLines);
         EXPECT_EQ(state.options.encoding, c.encoding);
     }
