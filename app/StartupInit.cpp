@@ -1,6 +1,14 @@
 #include "StartupInit.h"
 
 #include "../base/TextRules.h"
+#include "../encoding/Utf8.h"
+
+namespace {
+
+// Program names are compared with the system's, which are UTF-16.
+Text utf8OfWide(const WidePath& text) { return utf8FromUtf16(std::u16string(text.begin(), text.end())); }
+
+}  // namespace
 
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList) {
@@ -20,7 +28,7 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.logName = WidePath(trimSpaces(settings.readConfigPath("data", "Log")));
     state.options.typing = {outputModeSetting(settings.readConfigValue("data", "Mode")),
                             keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
-                            programNamesSetting(settings.readConfigValue("data", "TypeInto"))};
+                            programNamesSetting(utf8OfWide(settings.readConfigPath("data", "TypeInto")))};
     state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();

@@ -22,6 +22,7 @@ add_library(winparts STATIC
   net/AddressWatch.cpp
   output/DesktopOutput.cpp
   output/DesktopTyping.cpp
+  output/TargetKeyboard.cpp
   ui/DpiScaling.cpp
   ui/Label.cpp
   ui/Tooltip.cpp

@@ -10,6 +10,7 @@
 #include "DesktopOutput.h"
 #include "ScanDelivery.h"
 #include "TargetCheck.h"
+#include "TargetKeyboard.h"
 
 class DesktopTyping final : private DeliveryDesktop, private ProcessQueries {
 public:
@@ -92,10 +93,7 @@ private:
     bool timerSet_ = false;
     HWND lastReader_ = nullptr;  // the window that read the last paste, and its process
     uint32_t lastReaderProcess_ = 0;
-    // The program of the last window asked about: scans go to one window
-    // after another of the same program.
-    uint32_t namedProcess_ = 0;
-    Text programName_;
+    ProgramNames programNames_;
     HKL scanCodeLayout_ = nullptr;
     std::array<uint16_t, 256> scanCodes_ = {};  // high bit: mapped
 };

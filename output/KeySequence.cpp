@@ -78,6 +78,7 @@ void press(Sequence& s, const KeyStroke& stroke) {
 }
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isShortcutControl(char16_t unit) { return unit < 0x20 && unit != u'\t' && unit != u'\r' && unit != 0x1B; }
 bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
@@ -101,7 +102,7 @@ std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* 
     std::vector<KeyStroke> strokes;
     for (std::size_t at = 0; at < code.size(); ++at) {
         const bool pair = isHighSurrogate(code[at]) && at + 1 < code.size() && isLowSurrogate(code[at + 1]);
-        if (!pair && layout) {
+        if (!pair && layout && !isShortcutControl(code[at])) {
             if (std::optional<KeyStroke> key = (*layout)(code[at])) {
                 strokes.push_back(std::move(*key));
                 continue;
@@ -111,6 +112,22 @@ std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* 
         if (pair) ++at;
     }
     return strokes;
+}
+
+std::vector<KeyEvent> keysLeftDown(std::span<const KeyEvent> inserted) {
+    std::vector<KeyEvent> ups;
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+        const KeyEvent& down = inserted[i];
+        if (down.up || down.unicode) continue;
+        bool released = false;
+        for (std::size_t j = i + 1; j < inserted.size() && !released; ++j)
+            released = !inserted[j].unicode && inserted[j].vk == down.vk;
+        if (released) continue;
+        KeyEvent up = down;
+        up.up = true;
+        ups.push_back(up);
+    }
+    return ups;
 }
 
 std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys) {

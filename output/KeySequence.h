@@ -68,10 +68,16 @@ using LayoutKeyOf = std::function<std::optional<KeyStroke>(char16_t unit)>;
 
 // The code's strokes: with a layout, each character as its key where the
 // layout has one, as a character of its own where not; without one, every
-// character as itself.  A surrogate pair is one stroke.
+// character as itself.  A surrogate pair is one stroke.  Of the control
+// characters only CR, Tab and Esc are keys (Enter, Tab, Esc): pressed as a
+// layout has the others, with Ctrl, they would be a window's shortcuts.
 std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* layout);
 // Enter or Tab, as many times as the window asks.
 std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys);
+
+// The keys that the events leave down (of a SendInput that inserted only
+// these), let go again.
+std::vector<KeyEvent> keysLeftDown(std::span<const KeyEvent> inserted);
 
 // The held modifiers released, the strokes, and the held modifiers pressed
 // again: what is typed is exact, whatever the user holds.

@@ -188,7 +188,7 @@ bool ScanDelivery::attempt() {
     // What cannot be held fails this scan alone; what it put on the
     // clipboard goes with it.
     try {
-        return send(howTyped(typing_, typing_.mode == OutputMode::Auto ? desktop_.programNameOf(now) : Text()));
+        return deliverAs(howTyped(typing_, typing_.mode == OutputMode::Auto ? desktop_.programNameOf(now) : Text()));
     } catch (const std::exception&) {
         if (!current_) throw;  // the outcome's own report failed: it is told already
         desktop_.takeOffClipboard();
@@ -199,7 +199,7 @@ bool ScanDelivery::attempt() {
 
 // The code's strokes, then Enter or Tab: in one input when there is no
 // pace, else one at a time.
-bool ScanDelivery::send(const HowTyped& how) {
+bool ScanDelivery::deliverAs(const HowTyped& how) {
     if (how.mode == OutputMode::Paste) return placeAndPress(how.keyDelayMs);
     const Foreground window = front();
     const LayoutKeyOf layout = [&](char16_t unit) { return desktop_.layoutKey(window, unit); };
@@ -212,10 +212,19 @@ bool ScanDelivery::send(const HowTyped& how) {
     }
     // Typed as characters, the clipboard untouched: the scan is done once
     // the events are in the input stream.
-    const std::vector<KeyEvent> events = strokeEvents(desktop_.heldModifiers(), strokes,
-                                                      [this](uint8_t key) { return desktop_.scanCodeOf(key); });
-    finish(desktop_.sendInput(events) < events.size() ? std::optional(NotTyped::InputRefused) : std::nullopt);
+    const bool sent = sendAll(strokeEvents(desktop_.heldModifiers(), strokes,
+                                        [this](uint8_t key) { return desktop_.scanCodeOf(key); }));
+    finish(sent ? std::nullopt : std::optional(NotTyped::InputRefused));
     return true;
+}
+
+// All of the events, or false: then no key that went down stays down.
+bool ScanDelivery::sendAll(const std::vector<KeyEvent>& events) {
+    const std::size_t inserted = desktop_.sendInput(events);
+    if (inserted >= events.size()) return true;
+    if (const std::vector<KeyEvent> ups = keysLeftDown(std::span(events).first(inserted)); !ups.empty())
+        desktop_.sendInput(ups);
+    return false;
 }
 
 bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
@@ -240,7 +249,7 @@ bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
     }
     const std::vector<KeyEvent> events = pasteSequence(
         desktop_.heldModifiers(), current_->keysAfter, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
-    if (desktop_.sendInput(events) < events.size()) {
+    if (!sendAll(events)) {
         desktop_.takeOffClipboard();
         finish(NotTyped::InputRefused);
         return true;
@@ -254,28 +263,33 @@ bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
 
 // The strokes go one at a time, the first at once.  A paste is the first
 // of them; Enter or Tab follow it at the pace.
-void ScanDelivery::beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pasted) {
-    if (pasted) {
+void ScanDelivery::beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pastes) {
+    if (pastes) {
         for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
     }
     stage_ = Stage::Typing;
     slot_ = front();
-    pace_ = {std::move(strokes), 0, keyDelayMs, desktop_.nowMs(), desktop_.nowMs(), false, std::nullopt};
+    pace_ = {std::move(strokes), 0, keyDelayMs, desktop_.nowMs(), desktop_.nowMs(), pastes, false, std::nullopt};
     typeNextStroke();
 }
 
 // Each stroke goes only while the scan's window is still in front: the
-// user's next window gets nothing of it.
+// user's next window gets nothing of it.  What cannot be held fails this
+// scan alone, as at its start.
 void ScanDelivery::typeNextStroke() {
     if (slotLeft()) {
         endTyping(NotTyped::WindowChanged);
         return;
     }
     const KeyStroke& stroke = pace_.strokes[pace_.next];
-    const std::vector<KeyEvent> events = strokeEvents(desktop_.heldModifiers(), std::span(&stroke, 1),
-                                                      [this](uint8_t key) { return desktop_.scanCodeOf(key); });
-    if (desktop_.sendInput(events) < events.size()) {
-        endTyping(NotTyped::InputRefused);
+    try {
+        if (!sendAll(strokeEvents(desktop_.heldModifiers(), std::span(&stroke, 1),
+                               [this](uint8_t key) { return desktop_.scanCodeOf(key); }))) {
+            endTyping(NotTyped::InputRefused);
+            return;
+        }
+    } catch (const std::exception&) {
+        endTyping(NotTyped::NoMemory);
         return;
     }
     pace_.pasted = pace_.pasted || stroke.kind == KeyStroke::Kind::Paste;
@@ -292,6 +306,8 @@ void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
     const uint64_t now = desktop_.nowMs();
     for (ScanJob& job : waiting_) job.arrivedAt += now - std::max(job.arrivedAt, pace_.began);
     const bool unread = pace_.pasted && !pace_.read;
+    // A paste whose keys never went takes its code off the clipboard again.
+    if (failure && pace_.pastes && !pace_.pasted) desktop_.takeOffClipboard();
     if (unread && failure) {
         giveUp(*failure);
     } else if (unread) {
@@ -363,8 +379,13 @@ void ScanDelivery::onPasteRead(bool rendered) {
         release();  // the late keys pasted nothing
         break;
     case Stage::Typing:
-        // Told once its Enter or Tab has gone too.
-        if (pace_.pasted) pace_.read = rendered;
+        // Told once its Enter or Tab has gone too.  A scan typed as keys
+        // pasted nothing: the read was of what stood, as between scans.
+        if (pace_.pasted) {
+            pace_.read = rendered;
+        } else if (nextOffer_ == NextOffer::Standing) {
+            nextOffer_ = NextOffer::None;
+        }
         return;
     case Stage::Ready:
     case Stage::Opening:

@@ -161,9 +161,10 @@ private:
     bool takeNext();
     void report(const ScanJob& job, std::optional<NotTyped> failure);
     bool retryOpening();
-    bool send(const HowTyped& how);
+    bool deliverAs(const HowTyped& how);
+    bool sendAll(const std::vector<KeyEvent>& events);
     bool placeAndPress(uint32_t keyDelayMs);
-    void beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pasted);
+    void beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pastes);
     void typeNextStroke();
     void endTyping(std::optional<NotTyped> failure);
     void settle(std::optional<NotTyped> failure);
@@ -189,14 +190,14 @@ private:
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
     int quickRetries_ = 0;  // Opening, right after a read
-    // Typing: the strokes, the next one and when it is due, and whether the
-    // paste among them went and was read.
+    // Typing: the strokes, the next one and when it is due, and whether
+    // they begin with a paste, whether it went and whether it was read.
     struct Pace {
         std::vector<KeyStroke> strokes;
         std::size_t next = 0;
         uint32_t delayMs = 0;
         uint64_t began = 0, nextAt = 0;
-        bool pasted = false;
+        bool pastes = false, pasted = false;
         std::optional<bool> read;  // rendered, or not
     } pace_;
 };

@@ -15,6 +15,7 @@ const std::string_view RemoteClients[] = {
     "VirtualBoxVM.exe", "vmconnect.exe",                                    // VirtualBox, Hyper-V
     "vncviewer.exe",    "tvnviewer.exe",                                    // RealVNC, TigerVNC, UltraVNC; TightVNC
     "AnyDesk.exe",      "TeamViewer.exe",  "rustdesk.exe",
+    "ToDesk.exe",       "SunloginClient.exe", "SunloginRemote.exe",            // ToDesk, Sunlogin (向日葵)
 };
 
 OutputMode outputModeSetting(std::string_view value) {

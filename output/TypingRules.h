@@ -22,7 +22,7 @@ enum class OutputMode {
 struct TypingSettings {
     OutputMode mode = OutputMode::Auto;
     std::optional<uint32_t> keyDelayMs;  // "KeyDelay"
-    std::vector<Text> typeInto;          // "TypeInto": more programs, by file name
+    std::vector<Text> typeInto;          // "TypeInto": more programs, by file name, in UTF-8
     bool operator==(const TypingSettings&) const = default;
 };
 
@@ -42,8 +42,9 @@ std::vector<Text> programNamesSetting(std::string_view value);
 
 // The clients of remote desktops and virtual machines, by file name.
 extern const std::string_view RemoteClients[];
-// Whether the program (its file name, "mstsc.exe") is one of them, or one
-// that TypeInto names; names compared without regard to case.
+// Whether the program (its file name in UTF-8, "mstsc.exe") is one of
+// them, or one that TypeInto names; names compared without regard to the
+// case of ASCII letters.
 bool typedInto(std::string_view programName, const std::vector<Text>& typeInto);
 
 struct HowTyped {

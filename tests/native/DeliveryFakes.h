@@ -26,8 +26,8 @@ inline std::string nameOf(uint8_t key) {
     return "VK" + std::to_string(key);
 }
 
-// A layout of a US keyboard's letters, digits and minus, and "@" on AltGr+Q
-// as on a German one; nothing else.
+// A layout of a US keyboard's letters, digits, minus, Enter, Tab and the
+// group separator (Ctrl+]), and "@" on AltGr+Q as on a German one; nothing else.
 inline std::optional<KeyStroke> fakeLayoutKey(char16_t unit) {
     const auto key = [](uint8_t vk, uint8_t modifiers) {
         return std::optional(KeyStroke{KeyStroke::Kind::Key, vk, modifiers, static_cast<uint16_t>(0x200 + vk), {}});
@@ -36,6 +36,9 @@ inline std::optional<KeyStroke> fakeLayoutKey(char16_t unit) {
     if (unit >= u'A' && unit <= u'Z') return key(static_cast<uint8_t>(unit), KeyStroke::ShiftBit);
     if (unit >= u'0' && unit <= u'9') return key(static_cast<uint8_t>(unit), 0);
     if (unit == u'-') return key(0xBD, 0);
+    if (unit == u'\r') return key(vk::Enter, 0);
+    if (unit == u'\t') return key(vk::Tab, 0);
+    if (unit == 0x1D) return key(0xDD, KeyStroke::ControlBit);
     if (unit == u'@') return key('Q', KeyStroke::ControlBit | KeyStroke::AltBit);
     return std::nullopt;
 }
@@ -133,7 +136,9 @@ public:
     std::optional<KeyStroke> layoutKey(const Foreground&, char16_t unit) override { return fakeLayoutKey(unit); }
     std::u16string utf16Of(const Text& code, uint32_t) override { return std::u16string(code.begin(), code.end()); }
     std::vector<std::vector<KeyEvent>> sent;
+    std::optional<std::size_t> throwAtSend;  // the send, counted from 0, that finds no memory
     std::size_t sendInput(const std::vector<KeyEvent>& events) override {
+        if (throwAtSend && sent.size() == *throwAtSend) throw std::bad_alloc();
         sent.push_back(events);
         return std::min(events.size(), insertLimit);
     }

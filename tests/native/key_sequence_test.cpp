@@ -72,12 +72,28 @@ TEST(KeyStrokes, ACharacterIsPressedAsTheKeyOfTheLayout) {
         {"not in the layout", 0, u"\u6761a", "U26465+ U26465- A+ A-"},
         {"a pair of surrogates is one character", 0, u"\U0001F600", "U55357+ U55357- U56832+ U56832-"},
         {"a held Shift is let go around it", modifierBit(vk::LeftShift), u"a", "LShift- A+ A- LShift+"},
+        // Ctrl+] would be a shortcut in the window: the group separator goes
+        // as a character; CR and Tab are their keys.
+        {"control characters", 0, u"a\x1D\tb\r", "A+ A- U29+ U29- Tab+ Tab- B+ B- Enter+ Enter-"},
     };
     const LayoutKeyOf layout = fakeLayoutKey;
     for (const Case& c : cases)
         EXPECT_EQ(describe(strokeEvents(c.held, codeStrokes(c.code, &layout), fakeScanCode)), c.events) << c.name;
     for (const KeyEvent& e : strokeEvents(0, codeStrokes(u"Ab", &layout), fakeScanCode))
         EXPECT_EQ(e.scanCode, e.vk == vk::LeftShift ? fakeScanCode(e.vk) : 0x200 + e.vk) << nameOf(e.vk);
+}
+
+// A SendInput cut short leaves no key down that it pressed.
+TEST(KeysLeftDown, AreTheKeysPressedAndNotLetGo) {
+    const LayoutKeyOf layout = fakeLayoutKey;
+    const std::vector<KeyEvent> events = strokeEvents(modifierBit(vk::RightControl), codeStrokes(u"A@", &layout), fakeScanCode);
+    // RCtrl- LShift+ A+ A- LShift- LCtrl+ RAlt+ Q+ Q- RAlt- LCtrl- RCtrl+
+    const struct {
+        std::size_t inserted;
+        std::string ups;
+    } cases[] = {{0, ""}, {2, "LShift-"}, {3, "LShift- A-"}, {5, ""}, {8, "LCtrl- RAlt*- Q-"}, {12, "RCtrl*-"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(keysLeftDown(std::span(events).first(c.inserted))), c.ups) << c.inserted;
 }
 
 class FakeProcesses final : public ProcessQueries {

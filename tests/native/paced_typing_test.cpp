@@ -129,4 +129,69 @@ TEST(TypingSettings, KeyDelayIsANumberOfMillisecondsUpToASecond) {
     EXPECT_TRUE(typedInto("b.exe", {"a.exe", "B.EXE"}));
 }
 
+// A remote client that reads the PC's clipboard whenever it changes reads
+// the offer still standing while its scan is typed: that offer is spent,
+// and the next scan pasted elsewhere puts its own code on the clipboard.
+TEST(PacedTyping, AReadOfTheStandingOfferWhileTypingSpendsIt) {
+    FakeDesktop desktop;
+    desktop.deliver("A");
+    EXPECT_EQ(desktop.read(), Text("A"));
+    desktop.advance(ScanDelivery::OpenRetryMs);
+    ASSERT_EQ(desktop.renewed, 1);
+    desktop.program = "AnyDesk.exe";
+    desktop.deliver("k1");
+    EXPECT_EQ(desktop.read(), Text("A")) << "the client's own read";
+    desktop.advance(100);
+    desktop.program = "EXCEL.EXE";
+    desktop.deliver("C");
+    EXPECT_EQ(desktop.placed.back(), "C");
+    EXPECT_TRUE(desktop.filled.empty());
+    EXPECT_EQ(desktop.read(), Text("C"));
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"typed A", "typed k1", "typed C"}));
+}
+
+// A stroke that fails ends its scan alone: a paste whose keys never went
+// takes its code off the clipboard, no later stroke goes, and the next scan
+// is typed.
+TEST(PacedTyping, AStrokeThatFailsEndsItsScanAlone) {
+    struct Case {
+        const char* name;
+        OutputMode mode;
+        std::size_t failingSend;  // counted from 0
+        bool noMemory;
+        const char* outcome;
+        int takenOff;
+    };
+    const Case cases[] = {
+        {"the paste refused", OutputMode::Paste, 0, false, "not typed AB: input refused", 1},
+        {"Enter refused after the paste", OutputMode::Paste, 1, false, "not typed AB: input refused", 0},
+        {"no memory for the second key", OutputMode::Keys, 1, true, "not typed AB: no memory", 0},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.delivery.setTyping(typingOf(c.mode, 20));
+        if (c.noMemory) desktop.throwAtSend = c.failingSend;
+        if (!c.noMemory && c.failingSend == 0) desktop.insertLimit = 0;
+        desktop.deliver("AB");
+        if (!c.noMemory && c.failingSend == 1) desktop.insertLimit = 0;
+        desktop.advance(100);
+        EXPECT_EQ(desktop.outcomes.front(), c.outcome) << c.name;
+        EXPECT_EQ(desktop.takenOff, c.takenOff) << c.name;
+        const std::size_t sends = desktop.sent.size();
+        desktop.advance(500);
+        EXPECT_EQ(desktop.sent.size(), sends) << c.name << ": a stroke went after the failure";
+        desktop.insertLimit = SIZE_MAX;
+        desktop.throwAtSend.reset();
+        // A paste that went holds the slot until the window reads it: it
+        // still waits in the window's input.
+        if (c.mode == OutputMode::Paste && c.failingSend > 0) {
+            EXPECT_EQ(desktop.read(), Text()) << c.name;
+        }
+        desktop.delivery.setTyping(typingOf(OutputMode::Characters));
+        desktop.deliver("N");
+        desktop.advance(ScanDelivery::ReadTimeoutMs);
+        EXPECT_EQ(desktop.outcomes.back(), "typed N") << c.name;
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "encoding/Utf8.h"
 #include "output/DesktopOutput.h"
 #include "output/DesktopTyping.h"
+#include "output/TargetKeyboard.h"
 #include "tests/support/WineTestSupport.h"
 
 namespace {
@@ -89,6 +90,43 @@ TEST(DesktopTyping, RefusesAWindowOfItsOwnProcessAndLeavesTheClipboardAlone) {
     pumpMessages();
     EXPECT_EQ(own.text(), "");
     EXPECT_EQ(clipboardText(), "before");
+}
+
+// Presses Caps Lock, as the user does, and waits until this thread sees it.
+bool pressCapsLock(bool on) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = VK_CAPITAL;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (((GetKeyState(VK_CAPITAL) & 1) != 0) == on) return true;
+    SendInput(2, keys, sizeof(INPUT));
+    return waitUntil([&] {
+        pumpMessages();
+        return ((GetKeyState(VK_CAPITAL) & 1) != 0) == on;
+    }, 2000);
+}
+
+// The key of a character on the window's layout, with Shift the way that
+// really makes it: with Caps Lock on, Shift makes a small letter.
+TEST(TargetKeyboard, TheKeyOfACharacterFollowsCapsLock) {
+    FocusedEdit window;
+    ASSERT_TRUE(window.takeFocus());
+    const auto modifiersOf = [&](char16_t unit) -> int {
+        const std::optional<KeyStroke> key = layoutKeyOf(window.edit(), unit);
+        return key ? key->modifiers : -1;
+    };
+    EXPECT_EQ(modifiersOf(u'A'), KeyStroke::ShiftBit);
+    EXPECT_EQ(modifiersOf(u'a'), 0);
+    EXPECT_EQ(modifiersOf(u'1'), 0);
+    EXPECT_EQ(modifiersOf(u'\x6761'), -1) << "no key makes it";
+    EXPECT_EQ(layoutKeyOf(window.edit(), u'a')->scanCode, MapVirtualKeyW('A', MAPVK_VK_TO_VSC));
+    if (!pressCapsLock(true)) GTEST_SKIP() << "Caps Lock cannot be pressed here";
+    EXPECT_EQ(modifiersOf(u'A'), 0);
+    EXPECT_EQ(modifiersOf(u'a'), KeyStroke::ShiftBit);
+    EXPECT_EQ(modifiersOf(u'1'), 0);
+    EXPECT_TRUE(pressCapsLock(false));
 }
 
 }  // namespace
