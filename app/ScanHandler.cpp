@@ -58,6 +58,12 @@ struct Arrived {
         if (tooLong) shortened = listedStart(code, codePage, state.options.codePage);
         kept = tooLong ? std::string_view(shortened) : code;
     }
+    // A code that is UTF-8 whatever Encoding says, and no splitter in it.
+    explicit Arrived(std::string_view utf8) : text(decodedView(utf8)), codePage(Utf8CodePage) {
+        tooLong = text.size() > MaxCodeBytes;
+        if (tooLong) shortened = listedStart(text, Utf8CodePage, {LeadBytes(), "\xE2\x80\xA6", true});
+        kept = tooLong ? std::string_view(shortened) : text;
+    }
 };
 
 // An admitted arrival is listed, and typed or refused.
@@ -102,6 +108,16 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
         return;
     }
     passOn(controls, record, output, arrived, client, broken);
+}
+
+void handleRequestCode(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+                       std::string_view code, const Peer& client) {
+    const Arrived arrived(code);
+    if (!state.suppression.admitCode(client.ip, arrived.kept, controls.nowMs())) {
+        record.recordArrival(client, arrived.kept, arrived.codePage, true);
+        return;
+    }
+    passOn(controls, record, output, arrived, client, false);
 }
 
 void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,

@@ -15,6 +15,12 @@
 void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
                    std::string_view bytes, const Peer& client, bool broken = false);
 
+// The code of a request sent over HTTP, in UTF-8 whatever "Encoding" says,
+// as a line is: within the suppression period only the same code again is
+// dropped.  Each request is a scan of its own, of no run.
+void handleRequestCode(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
+                       std::string_view code, const Peer& client);
+
 // One line of a connection that sends codes one per line ("Frame=line"),
 // a code of the given run.  Within the suppression period only the same
 // code again is dropped.  A line that the framer cut for being too long is

@@ -4,6 +4,11 @@
 
 #include "../base/TextRules.h"
 
+uint16_t httpPortSetting(std::string_view value) {
+    const auto port = decimal(trimSpaces(value), 5);
+    return port && *port >= 1 && *port <= 65535 ? static_cast<uint16_t>(*port) : 0;
+}
+
 bool frameIsLines(std::string_view value) { return matchesWord(trimSpaces(value), "line"); }
 
 namespace {

@@ -16,6 +16,7 @@ struct ScanOptions {
     // read: then nobody may connect.
     std::optional<AllowList> allow;
     WidePath logName;        // "Log": empty for no log
+    uint16_t httpPort = 0;   // "HttpPort": 0 for no HTTP listener
     TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto"
     bool frameLines = false; // "Frame=line": codes one per line on a kept connection
     CodeEncoding encoding;   // "Encoding"
@@ -24,6 +25,8 @@ struct ScanOptions {
     CodePageFacts codePage;
 };
 
+// "HttpPort": a port number, 1 to 65535; 0 for any other value.
+uint16_t httpPortSetting(std::string_view value);
 // "Frame": "line" in any case, spaces around it allowed.
 bool frameIsLines(std::string_view value);
 

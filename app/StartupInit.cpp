@@ -30,6 +30,7 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
                             keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
                             programNamesSetting(utf8OfWide(settings.readConfigPath("data", "TypeInto")))};
     state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
+    state.options.httpPort = httpPortSetting(settings.readConfigValue("data", "HttpPort"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();
     if (!localAddressList) return;

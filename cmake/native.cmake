@@ -92,6 +92,7 @@ add_wine_test(scan_log scan_log_tests.exe desktop ports load)
 add_wine_test(settings settings_tests.exe desktop ports load)
 add_wine_test(senders senders_tests.exe desktop ports load)
 add_wine_test(typing typing_tests.exe desktop ports load)
+add_wine_test(http http_tests.exe desktop ports load)
 # The window on Windows of other code pages and languages: the session's own
 # (936), Traditional Chinese (950) and English (1252).
 add_wine_test(languages languages_tests.exe desktop ports load)
@@ -120,14 +121,15 @@ set_tests_properties(wine.abuse PROPERTIES
 # framer and the decoder, built with clang; a short fixed run of each is a
 # test, and scripts/fuzz runs them for as long as asked.
 find_program(CLANGXX clang++)
-if(CLANGXX)
+find_program(CLANGC clang)
+if(CLANGXX AND CLANGC)
   ExternalProject_Add(fuzzers
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz
     BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
-    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX}
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_C_COMPILER=${CLANGC}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  foreach(target arrival number run_directory settings allow_mention line_framer encoding)
+  foreach(target arrival number run_directory settings allow_mention line_framer encoding http_request)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
     # AddressSanitizer keeps 256 MiB of freed memory by default: a test keeps
     # a tenth of that, and still finds a use after free of what it just freed.

@@ -31,6 +31,8 @@ add_library(winparts STATIC
   ui/MainWindow.cpp
   ui/MainWindowLayout.cpp
   ui/MainWindowScans.cpp
+  ui/MainWindowHttp.cpp
+  http/HttpListener.cpp
   ui/MainWindowTray.cpp)
 # The shell and the common controls are loaded when first needed (LateFunction).
 target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 advapi32 kernel32)
@@ -77,7 +79,7 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing)
+foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing http)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()

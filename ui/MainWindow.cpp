@@ -28,9 +28,6 @@ constexpr ULONGLONG ListSpacingMs = 100;
 // What one listing adds at most: the rest waits for the next, so that a
 // flood of refused lines never holds the window for long.
 constexpr std::size_t ListBatch = 200;
-// What one read of a "Frame=line" connection takes at most: thousands of
-// codes, and no more than that is ever held for a sender.
-constexpr std::size_t LineReadBytes = 64 * 1024;
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
@@ -134,10 +131,7 @@ std::unique_ptr<MainWindow> MainWindow::create(AppState& state, ConfigFile& conf
     // meanwhile: 标签IP fills in a moment later.
     initialiseOnStart(state, *self, config, nullptr);
     if (!IsWindow(self->window_)) return self;
-    state.options.codePage = codePageFactsOf(state.options.encoding.codePage);
-    self->typing_->setTyping(state.options.typing);
-    // A sender held back must find its bytes waiting in the system, not here.
-    if (state.options.frameLines) self->服务器1->limitReads(LineReadBytes);
+    self->applyOptions();
     self->showPortStatus();
     self->minimiseToTray();  // onPositionChanged: not minimised, so nothing happens
     if (inTray) {
@@ -382,7 +376,7 @@ void MainWindow::tipOnFirstMove(std::unique_ptr<Tooltip>& tip, Label& label, UiT
 
 // A host on two networks: the tooltip lists every address, and a click
 // shows the next one, so the user can find the one the phone reaches.
-void MainWindow::showAddressTip() { tipOnFirstMove(addressTip_, *标签IP, linesOf(state_.localAddresses)); }
+void MainWindow::showAddressTip() { tipOnFirstMove(addressTip_, *标签IP, linesOf(state_.localAddresses) + httpTipLine()); }
 
 // Which phones the Allow list lets in, while it is in force.
 void MainWindow::showAllowTip() {
@@ -400,7 +394,7 @@ void MainWindow::refreshAddresses(TextArray addresses) {
     shownAddress_ = addressToShow(state_.localAddresses, shownAddress_, addresses);
     state_.localAddresses = std::move(addresses);
     setAddressCaption(state_.localAddresses.empty() ? Text() : state_.localAddresses[shownAddress_]);
-    if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses));
+    if (addressTip_) addressTip_->setText(linesOf(state_.localAddresses) + httpTipLine());
 }
 
 void MainWindow::showNextAddress() {
@@ -424,6 +418,7 @@ void MainWindow::settled(uint64_t ticket) {
 
 void MainWindow::typed(const ScanJob& job) {
     settled(job.ticket);
+    answerHttp(job.ticket, std::nullopt);
     if (log_) log_->settle(job.ticket, LogResult::Typed);
     if (status_.pasteFailed) {
         status_.pasteFailed = false;
@@ -435,6 +430,7 @@ void MainWindow::typed(const ScanJob& job) {
 // batch whose window is gone sounds once, not once a code.
 void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
     settled(job.ticket);
+    answerHttp(job.ticket, why);
     if (log_) log_->settle(job.ticket, LogResult::NotTyped);
     bool sound = true;
     if (why == NotTyped::WindowClosed && job.run) {

@@ -5,6 +5,8 @@
 // end with it.
 #include <deque>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "../app/AppState.h"
 #include "../app/ArrivalGathering.h"
@@ -16,6 +18,7 @@
 #include "../config/ConfigFile.h"
 #include "../net/AddressWatch.h"
 #include "../net/TcpListener.h"
+#include "../http/HttpListener.h"
 #include "../log/DiskLog.h"
 #include "../output/DesktopTyping.h"
 #include "Dpi.h"
@@ -65,6 +68,13 @@ private:
     void applyDpi(int dpi, const RECT* suggested);
     void spaceHistoryRows();
     void openLog(const Text& runDirectory);
+    // The settings read: what they switch on.
+    void applyOptions();
+    void startHttp();
+    void onHttpCode(uint64_t request, const Peer& client, const std::string& code);
+    void heardHttp(uint64_t ticket, std::string_view code, bool dropped);
+    void answerHttp(uint64_t ticket, std::optional<NotTyped> failure);
+    UiText httpTipLine() const;
     void bindHandlers();
     void onDestroyed();
 
@@ -155,6 +165,14 @@ private:
     HWND 编辑框端口A = nullptr, 编辑框端口B = nullptr, 编辑框按键次数 = nullptr;
     HWND 列表框1 = nullptr;
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
+    // "HttpPort": scans forwarded as requests, each answered with its outcome.
+    std::unique_ptr<HttpListener> http_;
+    std::optional<uint64_t> httpRequest_;               // the request whose code is being handled
+    struct HttpScan {
+        uint64_t request;
+        Text code;  // UTF-8
+    };
+    std::unordered_map<uint64_t, HttpScan> httpTickets_;  // by the ticket of each such arrival
     ArrivalGathering gathering_;  // long codes of 服务器1 that may come in pieces
     LineStreams lines_{*this};    // "Frame=line": 服务器1's connections, cut into codes
     bool lineRoomPosted_ = false;

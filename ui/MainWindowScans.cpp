@@ -85,6 +85,7 @@ void MainWindow::onLineRoom() {
 void MainWindow::retryListening() {
     服务器1->retryListening();
     服务器2->retryListening();
+    if (http_) http_->retryListening();
     showPortStatus();
 }
 
@@ -95,7 +96,7 @@ void MainWindow::showClientText(UiTextView text) {
 
 // The retry timer runs exactly while some port is down.
 void MainWindow::showPortStatus() {
-    if (!服务器1->listening() || !服务器2->listening())
+    if (!服务器1->listening() || !服务器2->listening() || (http_ && !http_->listening()))
         SetTimer(window_, ListenRetryTimerId, ListenRetryMs, nullptr);
     else if (KillTimer(window_, ListenRetryTimerId))
         lastClient_.clear();  // both listen again: clients are shown as usual from now
@@ -109,6 +110,7 @@ void MainWindow::showClientLabel() {
     std::vector<int32_t> down;
     if (!服务器1->listening()) down.push_back(ScanPort);
     if (!服务器2->listening()) down.push_back(DrainPort);
+    if (http_ && !http_->listening()) down.push_back(http_->port());
     UiText text;
     if (!state_.options.allow)
         text = said(UiString::标签客户端Allow设置有误);
@@ -172,5 +174,6 @@ uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, ui
         if (!log_->arrived(ticket, clientAddressText(client), code, codePage)) tellLinesNotKept();
         if (dropped) log_->settle(ticket, LogResult::Ignored);
     }
+    if (httpRequest_) heardHttp(ticket, code, dropped);
     return ticket;
 }

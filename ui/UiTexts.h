@@ -55,6 +55,26 @@ enum class UiString {
     提示标题,
     日志丢失框,   // {}: lines that could be written nowhere
     管理员运行框,  // a second start while this one runs as administrator
+    // The answers to a scan sent over HTTP ({} the code, or the reason), and
+    // the reasons a scan was not typed.
+    应答已输入,
+    应答已忽略,
+    应答已收到,
+    应答未输入,
+    应答无条码,
+    应答不在列表,
+    应答太大,
+    应答超时,
+    原因无窗口,
+    原因权限,
+    原因剪贴板,
+    原因未读取,
+    原因按键被拒绝,
+    原因窗口已切换,
+    原因太长,
+    原因其他,
+    // 标签IP's tooltip, with HttpPort ({} the address, then the port).
+    提示网址,
     // The tray entry's menu.
     菜单显示窗口,
     菜单开机启动,
