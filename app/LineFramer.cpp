@@ -11,6 +11,7 @@ void LineFramer::take(std::string_view bytes) {
 }
 
 std::optional<LineFramer::Line> LineFramer::next() {
+    if (framing_ == Framing::StxEtx) return nextFrame();
     while (at_ < input_.size()) {
         if (afterCr_) {
             afterCr_ = false;
@@ -58,6 +59,69 @@ std::optional<LineFramer::Line> LineFramer::next() {
         given_ = std::move(partial_);
         partial_.clear();
         return Line{given_, false, broken_};
+    }
+    return std::nullopt;
+}
+
+// A frame's bytes up to ETX; an STX inside a frame begins it again (the
+// frame before was cut short), and what stands outside one is dropped.
+std::optional<LineFramer::Line> LineFramer::nextFrame() {
+    constexpr char Stx = '\x02';
+    while (at_ < input_.size()) {
+        if (!inFrame_) {
+            const std::size_t stx = input_.find(Stx, at_);
+            at_ = stx == Text::npos ? input_.size() : stx + 1;
+            inFrame_ = stx != Text::npos;
+            partial_.clear();
+            skipping_ = false;
+            continue;
+        }
+        const std::size_t mark = input_.find_first_of("\x02\x03", at_);  // STX or ETX
+        const std::size_t end = mark == Text::npos ? input_.size() : mark;
+        const std::string_view piece(input_.data() + at_, end - at_);
+        if (!skipping_ && partial_.size() + piece.size() > CapBytes) {
+            partial_ += piece.substr(0, CapBytes + 1 - partial_.size());
+            given_ = std::move(partial_);
+            partial_.clear();
+            skipping_ = true;
+            at_ = end;
+            return Line{given_, true};
+        }
+        at_ = end;
+        if (mark == Text::npos) {
+            if (!skipping_) partial_ += piece;
+            break;
+        }
+        if (input_[mark] == Stx) {  // a new frame: the one before had no end
+            partial_.clear();
+            skipping_ = false;
+            ++at_;
+            continue;
+        }
+        ++at_;
+        inFrame_ = false;
+        if (skipping_) {
+            skipping_ = false;
+            continue;
+        }
+        if (partial_.empty()) {
+            if (piece.empty()) continue;  // an empty frame
+            return Line{piece, false};
+        }
+        given_ = std::move(partial_);
+        given_ += piece;
+        partial_.clear();
+        return Line{given_, false};
+    }
+    if (at_ == input_.size() && at_ > 0) {
+        input_.clear();
+        at_ = 0;
+    }
+    if (closed_ && inFrame_ && !partial_.empty()) {
+        inFrame_ = false;
+        given_ = std::move(partial_);
+        partial_.clear();
+        return Line{given_, false, true};
     }
     return std::nullopt;
 }

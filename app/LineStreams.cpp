@@ -10,7 +10,7 @@ std::vector<LineStreams::Stream>::iterator LineStreams::findOpen(const Peer& cli
 LineStreams::Stream& LineStreams::streamOf(const Peer& client) {
     const auto found = findOpen(client);
     if (found != streams_.end()) return *found;
-    streams_.push_back({++lastId_, client, {}, false, false, nullptr});
+    streams_.push_back({++lastId_, client, LineFramer(framing_), false, false, nullptr});
     return streams_.back();
 }
 

@@ -47,6 +47,8 @@ public:
     static constexpr int64_t RunGapMs = 1000;
 
     explicit LineStreams(LineFlow& flow) : flow_(flow) {}
+    // How the connections' codes are framed (before the first comes).
+    void setFraming(Framing framing) { framing_ = framing; }
     LineStreams(const LineStreams&) = delete;
     LineStreams& operator=(const LineStreams&) = delete;
 
@@ -76,6 +78,7 @@ private:
     bool drain(std::size_t index);
 
     LineFlow& flow_;
+    Framing framing_ = Framing::Lines;
     std::vector<Stream> streams_;
     std::size_t nextTurn_ = 0;  // who goes first when room comes back
     uint64_t lastId_ = 0;

@@ -6,10 +6,12 @@
 
 uint16_t httpPortSetting(std::string_view value) {
     const auto port = decimal(trimSpaces(value), 5);
-    return port && *port >= 1 && *port <= 65535 ? static_cast<uint16_t>(*port) : 0;
+    // The scan port and the drain port are the phone app's.
+    return port && *port >= 1 && *port <= 65535 && *port != 1223 && *port != 1224 ? static_cast<uint16_t>(*port) : 0;
 }
 
 bool frameIsLines(std::string_view value) { return matchesWord(trimSpaces(value), "line"); }
+bool frameIsStx(std::string_view value) { return matchesWord(trimSpaces(value), "stx"); }
 
 namespace {
 

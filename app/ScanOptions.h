@@ -18,17 +18,21 @@ struct ScanOptions {
     WidePath logName;        // "Log": empty for no log
     uint16_t httpPort = 0;   // "HttpPort": 0 for no HTTP listener
     TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto"
-    bool frameLines = false; // "Frame=line": codes one per line on a kept connection
+    bool frameLines = false; // "Frame=line" or "Frame=stx": codes framed on a kept connection
+    bool frameStx = false;   // "Frame=stx": ... between STX and ETX
     CodeEncoding encoding;   // "Encoding"
     // Encoding's code page as the system knows it: a long code is cut
     // between its characters, and "…" follows in that code page.
     CodePageFacts codePage;
 };
 
-// "HttpPort": a port number, 1 to 65535; 0 for any other value.
+// "HttpPort": a port number, 1 to 65535, other than 1223 and 1224; 0 for
+// any other value.
 uint16_t httpPortSetting(std::string_view value);
 // "Frame": "line" in any case, spaces around it allowed.
 bool frameIsLines(std::string_view value);
+// "Frame": "stx" in any case, spaces around it allowed.
+bool frameIsStx(std::string_view value);
 
 // Whether the settings file's text mentions an allow-list: "allow" in any
 // case, then optional spaces and "=" (or the full-width ＝, in GBK or in

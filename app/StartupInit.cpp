@@ -29,7 +29,9 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.typing = {outputModeSetting(settings.readConfigValue("data", "Mode")),
                             keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
                             programNamesSetting(utf8OfWide(settings.readConfigPath("data", "TypeInto")))};
-    state.options.frameLines = frameIsLines(settings.readConfigValue("data", "Frame"));
+    const Text frame = settings.readConfigValue("data", "Frame");
+    state.options.frameStx = frameIsStx(frame);
+    state.options.frameLines = frameIsLines(frame) || state.options.frameStx;
     state.options.httpPort = httpPortSetting(settings.readConfigValue("data", "HttpPort"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();

@@ -25,9 +25,16 @@ class HttpListener {
 public:
     static constexpr uint32_t AnswerWithinMs = 3000;
     static constexpr uint32_t RequestWithinMs = 10000;
+    // A kept connection with nothing going on is closed after this long (a
+    // phone that left the network says nothing), and a closing one whose
+    // peer does not take its last answer after RequestWithinMs.
+    static constexpr uint32_t IdleWithinMs = 30000;
     static constexpr std::size_t MaxConnections = 64;
-    // Requests of one connection that wait for their answers, at most.
+    // Requests of one connection that wait for their answers: past this,
+    // and past UnsentBytes not taken, the connection is read no more until
+    // they have gone; a burst of more in one read is refused.
     static constexpr std::size_t MaxWaiting = 8;
+    static constexpr std::size_t UnsentBytes = 16 * 1024;
 
     struct Handlers {
         // A request's code, in UTF-8: answer(request, ...) tells its outcome.
@@ -66,8 +73,10 @@ private:
         HttpRequests requests;
         std::deque<Waiting> waiting;
         uint64_t requestSince = 0;  // a request begun and not finished: since then
+        uint64_t lastActive = 0;    // the last read or write
         std::string unsent;
         bool closing = false;  // closed once what is unsent has gone
+        bool paused = false;   // not read until its answers have gone
     };
 
     static LRESULT CALLBACK notificationProc(HWND, UINT, WPARAM, LPARAM);
@@ -78,7 +87,9 @@ private:
     void onClosed(Connection& connection);
     void onRequest(Connection& connection, const HttpRequest& request);
     void refuse(Connection& connection, Answer answer);
-    void flush(Connection& connection);
+    // False once the connection is gone.
+    bool flush(Connection& connection);
+    bool mayRead(const Connection& connection) const;
     void onTimer();
     void armTimer();
     std::vector<std::unique_ptr<Connection>>::iterator find(SOCKET socket);
@@ -89,7 +100,7 @@ private:
     WindowHandle window_;
     std::vector<std::unique_ptr<Connection>> connections_;
     uint64_t lastRequest_ = 0;
-    bool timerSet_ = false;
+    UINT timerPeriod_ = 0;
     Handlers handlers_;
     Admission admission_;
 };

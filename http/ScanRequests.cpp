@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../base/TextRules.h"
+#include "../encoding/Utf8.h"
 
 namespace {
 
@@ -30,9 +31,23 @@ std::optional<std::string> jsonCode(std::string_view body) {
     return std::string();
 }
 
-std::optional<std::string> nonEmpty(std::optional<std::string> code) {
-    if (code && code->empty()) return std::nullopt;
+// A code to type: not empty, well-formed UTF-8, and no zero byte in it
+// (the scan path would end it there).
+std::optional<std::string> typeable(std::optional<std::string> code) {
+    if (!code || code->empty() || code->find('\0') != std::string::npos || !isUtf8(*code)) return std::nullopt;
     return code;
+}
+
+// What a browser asks of any site by itself: no scan.
+bool askedByBrowsers(std::string_view name) {
+    return matchesWord(name, "favicon.ico") || matchesWord(name, "robots.txt");
+}
+
+std::string_view withoutLeadingBlanks(std::string_view body) {
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    while (!body.empty() && (body.front() == ' ' || body.front() == '\t' || body.front() == '\r' || body.front() == '\n'))
+        body.remove_prefix(1);
+    return body;
 }
 
 }  // namespace
@@ -67,25 +82,32 @@ std::optional<std::string> formField(std::string_view form, std::string_view nam
 
 std::optional<std::string> codeOfRequest(const HttpRequest& request) {
     if (request.method == "POST") {
-        const std::string_view body = request.body;
-        const std::string_view trimmed = trimSpaces(body);
-        if (trimmed.starts_with('{')) return nonEmpty(jsonCode(body));  // JSON cut short: none
+        const std::string_view body = withoutLeadingBlanks(request.body);
+        const bool saysJson = request.contentType.find("json") != std::string::npos;
+        if (body.starts_with('{') || saysJson) return typeable(jsonCode(body));  // JSON cut short: none
+        // A plain body sent with a form's type (as curl -d and many
+        // libraries do) is the code itself.
         if (isFormType(request.contentType)) {
-            if (auto code = formField(body, "content")) return nonEmpty(std::move(code));
-            return nonEmpty(formField(body, "code"));
+            if (auto code = formField(body, "content")) return typeable(std::move(code));
+            if (auto code = formField(body, "code")) return typeable(std::move(code));
+            if (body.find('=') != std::string_view::npos) return std::nullopt;
         }
-        return nonEmpty(std::string(body));
+        return typeable(std::string(request.body));
     }
     if (request.method != "GET") return std::nullopt;
     const std::string_view target = request.target;
-    const std::size_t question = target.find('?');
+    // The last "?": a URL entered with "?content=" and an app that adds its
+    // own query gives "/?content=?content=CODE&format=...".
+    const std::size_t question = target.rfind('?');
     if (question != std::string_view::npos) {
         const std::string_view query = target.substr(question + 1);
-        if (auto code = formField(query, "content")) return nonEmpty(std::move(code));
-        return nonEmpty(formField(query, "code"));
+        if (auto code = formField(query, "content")) return typeable(std::move(code));
+        return typeable(formField(query, "code"));
     }
     // "GET, simply add content": the URL as entered, then the code.
-    return nonEmpty(formDecoded(target.substr(target.rfind('/') + 1)));
+    const std::string_view last = target.substr(target.rfind('/') + 1);
+    if (askedByBrowsers(last)) return std::nullopt;
+    return typeable(formDecoded(last));
 }
 
 int statusOf(Answer answer) {
@@ -93,7 +115,8 @@ int statusOf(Answer answer) {
     case Answer::Typed:
     case Answer::Ignored: return 200;
     case Answer::Received: return 202;
-    case Answer::NotTyped: return 503;
+    case Answer::NotTyped:
+    case Answer::Busy: return 503;
     case Answer::BadRequest: return 400;
     case Answer::Forbidden: return 403;
     case Answer::TooLarge: return 413;

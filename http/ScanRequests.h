@@ -28,6 +28,7 @@ enum class Answer {
     Ignored,     // 200: the same code again within 0.3 s, typed once
     Received,    // 202: the outcome is not known yet
     NotTyped,    // 503, with the reason
+    Busy,        // 503: more requests at once than wait for answers
     BadRequest,  // 400
     Forbidden,   // 403: not in Allow
     TooLarge,    // 413

@@ -283,6 +283,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(w, GatheringTimerId);
         服务器1.reset();
         服务器2.reset();
+        http_.reset();
         lines_.clear();  // what senders' connections held goes with them
         closeLog(false);
         return 0;
@@ -298,6 +299,7 @@ void MainWindow::onDestroyed() {
     KillTimer(window_, ListTimerId);
     服务器1.reset();
     服务器2.reset();
+    http_.reset();
     trayIcon_.reset();
     typing_.reset();
     log_.reset();

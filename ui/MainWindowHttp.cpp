@@ -39,6 +39,7 @@ UiString textOf(Answer answer) {
     case Answer::TooLarge:
     case Answer::HeadersTooLarge: return UiString::应答太大;
     case Answer::Timeout: return UiString::应答超时;
+    case Answer::Busy: return UiString::原因其他;
     case Answer::Typed:
     case Answer::Ignored:
     case Answer::NotTyped:
@@ -55,6 +56,7 @@ void MainWindow::applyOptions() {
     typing_->setTyping(state_.options.typing);
     // A sender held back must find its bytes waiting in the system, not here.
     if (state_.options.frameLines) 服务器1->limitReads(LineReadBytes);
+    lines_.setFraming(state_.options.frameStx ? Framing::StxEtx : Framing::Lines);
     startHttp();
 }
 

@@ -15,15 +15,15 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-std::vector<std::string> frame(std::string_view bytes, std::size_t segment) {
-    LineFramer framer;
+std::vector<std::string> frame(std::string_view bytes, std::size_t segment, Framing framing = Framing::Lines) {
+    LineFramer framer(framing);
     std::vector<std::string> lines;
     const auto drain = [&] {
         while (const auto line = framer.next()) {
             check(!line->bytes.empty());
             check(line->tooLong ? line->bytes.size() == LineFramer::CapBytes + 1
                                 : line->bytes.size() <= LineFramer::CapBytes);
-            check(line->bytes.find_first_of("\r\n") == std::string_view::npos);
+            check(line->bytes.find_first_of(framing == Framing::Lines ? "\r\n" : "\x02\x03") == std::string_view::npos);
             lines.push_back((line->tooLong ? "!" : "") + std::string(line->bytes));
         }
     };
@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     const std::vector<std::string> whole = frame(bytes, bytes.size() + 1);
     check(frame(bytes, segment) == whole);
+    // Frames between STX and ETX: the same however the stream is cut.
+    check(frame(bytes, segment, Framing::StxEtx) == frame(bytes, bytes.size() + 1, Framing::StxEtx));
 
     SmallQueue queue;
     LineStreams streams(queue);

@@ -46,6 +46,15 @@ TEST(ScanRequests, EveryRequestTypeGivesItsCode) {
         {"JSON whose content is no string", post("application/json", R"({"content":12})"), std::nullopt},
         {"an empty body", post("text/plain", ""), std::nullopt},
         {"another method", "PUT /?content=X HTTP/1.1\r\nContent-Length: 0\r\n\r\n", std::nullopt},
+        {"the app's query after the URL's ?content=", get("/?content=?content=ABC&format=QR&raw=41"), "ABC"},
+        {"a browser's own request", get("/favicon.ico"), std::nullopt},
+        {"JSON after the byte-order mark", post("application/json", "\xEF\xBB\xBF{\"content\":\"A\"}"), "A"},
+        {"JSON after a line end", post("text/plain", "\r\n{\"code\":\"B\"}"), "B"},
+        {"a plain body sent as a form", post("application/x-www-form-urlencoded", "ABC"), "ABC"},
+        {"a zero byte in the code", get("/?content=A%00B"), std::nullopt},
+        {"not UTF-8", get("/?content=%FF"), std::nullopt},
+        {"plus and its escape", get("/?content=A%2BB+C"), "A+B C"},
+        {"JSON typed as such but no object", post("application/json", "CODE"), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(codeOf(c.request), c.code) << c.name;
 }

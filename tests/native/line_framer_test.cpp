@@ -14,12 +14,14 @@ namespace {
 
 // What a framer gives for the reads, then for the close: each line, a
 // too-long one as "!" and its length.
-std::vector<Text> frame(const std::vector<Text>& reads, bool close = true) {
-    LineFramer framer;
+std::vector<Text> frame(const std::vector<Text>& reads, bool close = true, Framing framing = Framing::Lines) {
+    LineFramer framer(framing);
     std::vector<Text> lines;
     const auto drain = [&] {
         while (const auto line = framer.next())
-            lines.push_back(line->tooLong ? "!" + std::to_string(line->bytes.size()) : Text(line->bytes));
+            lines.push_back(line->tooLong    ? "!" + std::to_string(line->bytes.size())
+                            : line->broken ? "~" + Text(line->bytes)
+                                           : Text(line->bytes));
     };
     for (const Text& read : reads) {
         framer.take(read);
@@ -55,6 +57,27 @@ TEST(LineFramer, CutsCodesAtEveryKindOfLineBreakWhereverTheReadsEnd) {
         {"the splitter is the handler's", {"A[ScannerGunSplitter]B\n"}, {"A[ScannerGunSplitter]B"}},
     };
     for (const auto& c : cases) EXPECT_EQ(frame(c.reads), c.expected) << c.name;
+}
+
+// Industrial readers frame each code between STX and ETX: what stands
+// outside a frame is no code, and a frame split over sends counts once.
+TEST(LineFramer, FramesBetweenStxAndEtxWhereverTheReadsEnd) {
+    const Text big(LineFramer::CapBytes + 5, 'B');
+    const struct {
+        const char* name;
+        std::vector<Text> reads;
+        Lines expected;
+    } cases[] = {
+        {"one frame a read", {"\x02" "A1\x03", "\x02" "B2\x03"}, {"A1", "B2"}},
+        {"split over reads, two in one", {"\x02" "A", "1\x03\x02", "B2\x03\x02" "C3\x03"}, {"A1", "B2", "C3"}},
+        {"bytes outside frames are dropped", {"noise\r\n\x02" "A1\x03" "junk\x03\x02" "B2\x03\n"}, {"A1", "B2"}},
+        {"line breaks inside a frame are the code's", {"\x02" "A\r\nB\x03"}, {"A\r\nB"}},
+        {"an STX before the ETX begins the frame again", {"\x02" "CUT\x02" "A1\x03"}, {"A1"}},
+        {"an empty frame is nothing", {"\x02\x03\x02" "A1\x03"}, {"A1"}},
+        {"a frame without its ETX at the close is cut short", {"\x02" "A1\x03\x02" "HALF"}, {"A1", "~HALF"}},
+        {"a frame over the cap", {"\x02" + big + "\x03\x02" "A1\x03"}, {"!" + std::to_string(LineFramer::CapBytes + 1), "A1"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frame(c.reads, true, Framing::StxEtx), c.expected) << c.name;
 }
 
 TEST(LineFramer, GivesTheSameCodesHoweverTheStreamIsCut) {
