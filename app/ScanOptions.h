@@ -10,6 +10,7 @@
 #include "../encoding/CodeEncoding.h"
 #include "../net/AllowList.h"
 #include "../output/TypingRules.h"
+#include "../readers/ReaderRules.h"
 
 struct ScanOptions {
     // None when the "Allow" value is not valid, and until the settings are
@@ -17,6 +18,7 @@ struct ScanOptions {
     std::optional<AllowList> allow;
     WidePath logName;        // "Log": empty for no log
     uint16_t httpPort = 0;   // "HttpPort": 0 for no HTTP listener
+    std::vector<ReaderAddress> readers;  // "Connect": readers the program connects to
     TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto"
     bool frameLines = false; // "Frame=line" or "Frame=stx": codes framed on a kept connection
     bool frameStx = false;   // "Frame=stx": ... between STX and ETX

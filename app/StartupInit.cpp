@@ -33,6 +33,7 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.frameStx = frameIsStx(frame);
     state.options.frameLines = frameIsLines(frame) || state.options.frameStx;
     state.options.httpPort = httpPortSetting(settings.readConfigValue("data", "HttpPort"));
+    state.options.readers = readersSetting(settings.readConfigValue("data", "Connect"));
     state.options.encoding = encodingSetting(settings.readConfigValue("data", "Encoding"));
     state.suppression.clear();
     if (!localAddressList) return;

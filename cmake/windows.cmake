@@ -33,6 +33,8 @@ add_library(winparts STATIC
   ui/MainWindowScans.cpp
   ui/MainWindowHttp.cpp
   http/HttpListener.cpp
+  readers/ReaderLinks.cpp
+  ui/MainWindowReaders.cpp
   ui/MainWindowTray.cpp)
 # The shell and the common controls are loaded when first needed (LateFunction).
 target_link_libraries(winparts PUBLIC core ws2_32 iphlpapi user32 gdi32 advapi32 kernel32)
@@ -79,7 +81,7 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing http)
+foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing http readers)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()

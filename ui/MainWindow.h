@@ -19,6 +19,7 @@
 #include "../net/AddressWatch.h"
 #include "../net/TcpListener.h"
 #include "../http/HttpListener.h"
+#include "../readers/ReaderLinks.h"
 #include "../log/DiskLog.h"
 #include "../output/DesktopTyping.h"
 #include "Dpi.h"
@@ -71,6 +72,7 @@ private:
     // The settings read: what they switch on.
     void applyOptions();
     void startHttp();
+    void startReaders();
     void onHttpCode(uint64_t request, const Peer& client, const std::string& code);
     void heardHttp(uint64_t ticket, std::string_view code, bool dropped);
     void answerHttp(uint64_t ticket, std::optional<NotTyped> failure);
@@ -140,9 +142,11 @@ private:
     void handleLine(const LineFramer::Line& line, const Peer& client, const std::shared_ptr<ScanRun>& run) override;
     // The listener is gone once the window is being destroyed.
     void pauseReading(const Peer& client) override {
+        if (readers_ && readers_->owns(client)) return readers_->pauseReading(client);
         if (服务器1) 服务器1->pauseReading(client);
     }
     void resumeReading(const Peer& client) override {
+        if (readers_ && readers_->owns(client)) return readers_->resumeReading(client);
         if (服务器1) 服务器1->resumeReading(client);
     }
 
@@ -167,6 +171,8 @@ private:
     std::unique_ptr<TcpListener> 服务器1, 服务器2;
     // "HttpPort": scans forwarded as requests, each answered with its outcome.
     std::unique_ptr<HttpListener> http_;
+    // "Connect": readers that wait for the program, read as 服务器1's senders.
+    std::unique_ptr<ReaderLinks> readers_;
     std::optional<uint64_t> httpRequest_;               // the request whose code is being handled
     struct HttpScan {
         uint64_t request;

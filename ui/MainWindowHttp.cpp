@@ -58,6 +58,7 @@ void MainWindow::applyOptions() {
     if (state_.options.frameLines) 服务器1->limitReads(LineReadBytes);
     lines_.setFraming(state_.options.frameStx ? Framing::StxEtx : Framing::Lines);
     startHttp();
+    startReaders();
 }
 
 // No key, no listener.

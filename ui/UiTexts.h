@@ -46,6 +46,9 @@ enum class UiString {
     标签客户端已拒绝,
     标签客户端无法监听,
     标签客户端端口连接,
+    // A reader the program connects to ("Connect"), {} as the setting names it.
+    标签客户端已连接,
+    标签客户端未连接,
     // The tooltips over 标签6 ({} a number of lines).
     提示提升目标,
     提示日志丢失,

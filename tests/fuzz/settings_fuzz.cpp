@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
     }
     outputModeSetting(value);
+    for (const ReaderAddress& reader : readersSetting(value)) check(reader.host.empty() == (reader.port == 0));
     if (const auto delay = keyDelaySetting(value)) check(*delay <= MaxKeyDelayMs);
     for (const Text& name : programNamesSetting(value)) check(!name.empty() && name.find(',') == Text::npos);
     // A value that names no language leaves the choice to Windows.
