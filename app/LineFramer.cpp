@@ -92,11 +92,15 @@ std::optional<LineFramer::Line> LineFramer::nextFrame() {
             if (!skipping_) partial_ += piece;
             break;
         }
-        if (input_[mark] == Stx) {  // a new frame: the one before had no end
-            partial_.clear();
-            skipping_ = false;
+        if (input_[mark] == Stx) {  // a new frame: the one before was cut short, and is told
             ++at_;
-            continue;
+            const bool cut = !skipping_ && (!partial_.empty() || !piece.empty());
+            skipping_ = false;
+            if (!cut) continue;
+            given_ = std::move(partial_);
+            given_ += piece;
+            partial_.clear();
+            return Line{given_, false, true};
         }
         ++at_;
         inFrame_ = false;

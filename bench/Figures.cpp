@@ -113,6 +113,34 @@ ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
     return {l.variants[0], l.variants[1], l.variants[2]};
 }
 
+HttpLatencies httpLatencies(int scansEach) {
+    constexpr int HttpPort = 18080;
+    Launched program("WenloScanner.exe", "", std::string(DefaultConfigContent) + "\r\nHttpPort=18080");
+    program.waitForWindow();
+    EnterSink sink;
+    sink.takeFocus();
+    const auto raw = connectWhenListening(ScanPort);
+    const auto http = connectWhenListening(HttpPort);
+    std::vector<double> latencies[2];
+    for (int i = 0; i < scansEach * 2; ++i) {
+        const std::string code = "69012345" + std::to_string(10000 + i);
+        const bool byHttp = i % 2 == 0;
+        const std::string bytes = byHttp ? "GET /?content=" + code + " HTTP/1.1\r\nHost: pc\r\n\r\n" : code;
+        if (const auto latency = timedScan(sink, byHttp ? *http : *raw, bytes)) latencies[byHttp ? 0 : 1].push_back(*latency);
+        if (byHttp) {
+            // The answer is read, untimed, so that it never fills the socket.
+            waitUntil([&] {
+                char answer[1024];
+                u_long pending = 0;
+                return ioctlsocket(http->get(), FIONREAD, &pending) == 0 && pending > 0 &&
+                       recv(http->get(), answer, sizeof answer, 0) > 0;
+            }, 5000);
+        }
+        pause(350);  // outside the 0.3 s of the address
+    }
+    return {summarise(std::move(latencies[0])), summarise(std::move(latencies[1]))};
+}
+
 double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes) {
     Launched target(exe, arguments);
     target.waitForWindow();

@@ -38,6 +38,14 @@ struct ModeLatencies {
 };
 ModeLatencies modeLatencies(int blocks, int scansPerBlock);
 
+// One program with HttpPort: scans by HTTP (a GET on a kept connection, as
+// Binary Eye sends them) and raw scans on 1223, in turns, each from the
+// send to its Enter in the focused window.
+struct HttpLatencies {
+    Summary http, raw;
+};
+HttpLatencies httpLatencies(int scansEach);
+
 // MiB/s that exe takes in on port, sent as fast as the socket allows.
 double drainRate(const std::string& exe, const std::string& arguments, int port, std::size_t bytes);
 

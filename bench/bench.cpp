@@ -123,6 +123,14 @@ int main(int argc, char** argv) {
                   a.variants[1].median, "");
     }
 
+    if (wanted("http")) {
+        std::fprintf(stderr, "scan latency by HTTP\n");
+        const HttpLatencies h = httpLatencies(100);
+        table.add("scan latency by HTTP (HttpPort) / raw on 1223, median", "ms", h.http.median, h.raw.median,
+                  "the program against itself, 100 scans each, in turns; HTTP " + spread(h.http));
+        table.add("scan latency by HTTP / raw, 90th percentile", "ms", h.http.p90, h.raw.p90, "");
+    }
+
     if (wanted("modes")) {
         std::fprintf(stderr, "modes\n");
         const ModeLatencies m = modeLatencies(6, 25);

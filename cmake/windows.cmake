@@ -34,6 +34,7 @@ add_library(winparts STATIC
   ui/MainWindowHttp.cpp
   http/HttpListener.cpp
   readers/ReaderLinks.cpp
+  net/KeepAlive.cpp
   ui/MainWindowReaders.cpp
   ui/MainWindowTray.cpp)
 # The shell and the common controls are loaded when first needed (LateFunction).

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include <mstcpip.h>
-
 #include "../base/WindowClass.h"
+#include "KeepAlive.h"
 #include "AddressText.h"
 
 namespace {
@@ -25,12 +24,6 @@ constexpr std::size_t MinimumRead = 64 * 1024;
 constexpr ULONG KeepAliveIdleMs = 60 * 1000;
 constexpr ULONG KeepAliveIntervalMs = 10 * 1000;
 
-void turnOnKeepAlive(SOCKET socket) {
-    tcp_keepalive settings = {1, KeepAliveIdleMs, KeepAliveIntervalMs};
-    DWORD returned = 0;
-    // Without it the connection still works; only a vanished peer lingers.
-    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &settings, sizeof settings, nullptr, 0, &returned, nullptr, nullptr);
-}
 
 }  // namespace
 
@@ -117,7 +110,7 @@ void TcpListener::onAcceptReady() {
         closeSocket(client);  // no entry, no event
         return;
     }
-    turnOnKeepAlive(client.get());
+    turnOnKeepAlive(client.get(), KeepAliveIdleMs, KeepAliveIntervalMs);
     clients_.push_back({std::move(client), peer});
     if (handlers_.onClientEntered) handlers_.onClientEntered(peer);
 }

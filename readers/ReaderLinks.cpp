@@ -8,16 +8,24 @@
 #include <thread>
 
 #include "../base/WindowClass.h"
+#include "../net/KeepAlive.h"
 
 namespace {
 
 constexpr UINT SocketMessage = WM_APP + 0x70;
-constexpr UINT ResolvedMessage = WM_APP + 0x71;  // wParam: the link, lParam: the address (0: none)
+// wParam: the lookup's number (high 16 bits) and the link's index (low 16);
+// lParam: the address found (0: none).
+constexpr UINT ResolvedMessage = WM_APP + 0x71;
 constexpr UINT ReadOnMessage = WM_APP + 0x72;    // wParam: the socket
 constexpr UINT_PTR RetryTimer = 1;
 constexpr UINT RetryCheckMs = 250;
 constexpr wchar_t NotificationClass[] = L"ReaderLinksNotification";
 constexpr std::size_t ReadBytes = 64 * 1024;
+// A reader never sends unasked, so only the PC can find one that vanished.
+constexpr ULONG KeepAliveIdleMs = 10 * 1000;
+constexpr ULONG KeepAliveIntervalMs = 5 * 1000;
+// A connection that held this long, or brought a code, was no failed try.
+constexpr uint64_t HeldMs = 10 * 1000;
 
 std::optional<uint32_t> numericAddress(const std::string& host) {
     in_addr address = {};
@@ -56,22 +64,32 @@ void ReaderLinks::start(Handlers handlers) {
 LRESULT CALLBACK ReaderLinks::notificationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = windowOwner<ReaderLinks>(window);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    switch (message) {
-    case SocketMessage: self->onSocket(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)); return 0;
-    case ResolvedMessage: self->onResolved(static_cast<std::size_t>(wParam), static_cast<uint32_t>(lParam)); return 0;
-    case ReadOnMessage:
-        if (Link* link = self->linkOf(static_cast<SOCKET>(wParam))) {
-            if (link->closeSeen)
-                self->onSocket(link->socket.get(), FD_CLOSE, link->broken ? WSAECONNRESET : 0);
-            else
-                self->read(*link);
+    return guarded([&]() -> LRESULT {
+        switch (message) {
+        case SocketMessage:
+            self->onSocket(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+            return 0;
+        case ResolvedMessage: {
+            const std::size_t index = wParam & 0xFFFF;
+            if (index < self->links_.size() && self->links_[index].lookup == ((wParam >> 16) & 0xFFFF) &&
+                self->links_[index].state == State::Resolving)
+                self->onResolved(index, static_cast<uint32_t>(lParam));
+            return 0;
         }
-        return 0;
-    case WM_TIMER:
-        if (wParam == RetryTimer) self->onTimer();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+        case ReadOnMessage:
+            if (Link* link = self->linkOf(static_cast<SOCKET>(wParam))) {
+                if (link->closeSeen)
+                    self->onSocket(link->socket.get(), FD_CLOSE, link->broken ? WSAECONNRESET : 0);
+                else
+                    self->read(*link);
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam == RetryTimer) self->onTimer();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 // A name is resolved off the window thread: a DNS server that does not
@@ -88,7 +106,8 @@ void ReaderLinks::connect(std::size_t index) {
 
 void ReaderLinks::resolve(std::size_t index) {
     const HWND window = window_.get();
-    std::thread([window, index, host = links_[index].address.host] {
+    const WPARAM which = static_cast<WPARAM>(++links_[index].lookup) << 16 | (index & 0xFFFF);
+    std::thread([window, which, host = links_[index].address.host] {
         addrinfo hints = {};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
@@ -98,15 +117,19 @@ void ReaderLinks::resolve(std::size_t index) {
             ip = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
             freeaddrinfo(found);
         }
-        PostMessageW(window, ResolvedMessage, index, static_cast<LPARAM>(ip));  // a window gone takes nothing
+        PostMessageW(window, ResolvedMessage, which, static_cast<LPARAM>(ip));  // a window gone takes nothing
     }).detach();
 }
 
 void ReaderLinks::onResolved(std::size_t index, uint32_t ip) {
-    if (index >= links_.size()) return;
     Link& link = links_[index];
     if (!ip) return lose(link, false);
     link.peer = {ip, link.address.port};
+    // Two names of one reader are one connection: its codes must not mix.
+    const bool taken = std::any_of(links_.begin(), links_.end(), [&](const Link& other) {
+        return &other != &link && other.socket && other.peer == link.peer;
+    });
+    if (taken) return lose(link, false);
     link.socket.reset(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -117,6 +140,7 @@ void ReaderLinks::onResolved(std::size_t index, uint32_t ip) {
         (::connect(link.socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
          WSAGetLastError() != WSAEWOULDBLOCK))
         return lose(link, false);
+    turnOnKeepAlive(link.socket.get(), KeepAliveIdleMs, KeepAliveIntervalMs);
     setState(link, State::Connecting);
 }
 
@@ -126,7 +150,7 @@ void ReaderLinks::onSocket(SOCKET socket, WORD event, WORD error) {
     switch (event) {
     case FD_CONNECT:
         if (error) return lose(*link, false);
-        link->delay.reset();
+        link->connectedAt = GetTickCount64();
         setState(*link, State::Connected);
         return;
     case FD_READ: read(*link); return;
@@ -135,7 +159,8 @@ void ReaderLinks::onSocket(SOCKET socket, WORD event, WORD error) {
         link->broken = link->broken || error != 0;
         if (link->paused) return;  // taken once it is read again
         // What came before the close goes first.
-        for (u_long pending = 0; ioctlsocket(socket, FIONREAD, &pending) == 0 && pending > 0 && !link->paused;) read(*link);
+        while (!link->paused && read(*link) > 0) {
+        }
         if (link->paused) return;
         if (handlers_.onLost) handlers_.onLost(link->peer, link->broken);
         lose(*link, link->broken);
@@ -143,17 +168,22 @@ void ReaderLinks::onSocket(SOCKET socket, WORD event, WORD error) {
     }
 }
 
-void ReaderLinks::read(Link& link) {
-    if (link.paused || link.state != State::Connected) return;
+std::size_t ReaderLinks::read(Link& link) {
+    if (link.paused || link.state != State::Connected) return 0;
     std::string bytes(ReadBytes, '\0');
     const int got = recv(link.socket.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
-    if (got <= 0) return;
+    if (got <= 0) return 0;
     bytes.resize(static_cast<std::size_t>(got));
-    if (handlers_.onData) handlers_.onData(bytes, link.peer);
+    link.delay.reset();  // it brought codes: a good connection
+    const Peer peer = link.peer;
+    if (handlers_.onData) handlers_.onData(bytes, peer);
+    return bytes.size();
 }
 
 // Not connected: tried again after the wait.
 void ReaderLinks::lose(Link& link, bool) {
+    if (link.connectedAt && GetTickCount64() >= link.connectedAt + HeldMs) link.delay.reset();
+    link.connectedAt = 0;
     if (link.socket) WSAAsyncSelect(link.socket.get(), window_.get(), 0, 0);
     link.socket.reset();
     link.paused = link.closeSeen = link.broken = false;
@@ -162,12 +192,16 @@ void ReaderLinks::lose(Link& link, bool) {
     armTimer();
 }
 
+// 客户端 is told when a reader connects, and when it is not connected where
+// it was, or was never told anything: not at each failed try again.
 void ReaderLinks::setState(Link& link, State state) {
-    const bool wasConnected = link.state == State::Connected;
-    const bool told = link.state != state && (state == State::Connected || state == State::Never || wasConnected ||
-                                              (state == State::Waiting && link.state != State::Waiting));
     link.state = state;
-    if (told && handlers_.onState) handlers_.onState(link.address, state == State::Connected);
+    const bool connected = state == State::Connected;
+    const bool settled = connected || state == State::Waiting || state == State::Never;
+    if (!settled || (link.shown && link.shownConnected == connected)) return;
+    link.shown = true;
+    link.shownConnected = connected;
+    if (handlers_.onState) handlers_.onState(link.address, connected);
 }
 
 void ReaderLinks::onTimer() {

@@ -45,8 +45,10 @@ private:
         SocketHandle socket;
         Peer peer;
         RetryDelay delay;
-        uint64_t retryAt = 0;
+        uint64_t retryAt = 0, connectedAt = 0;
+        uint16_t lookup = 0;  // numbers its name lookups: a late answer to an old one is no answer
         bool paused = false, closeSeen = false, broken = false;
+        bool shownConnected = false, shown = false;  // what 客户端 was told last
     };
     struct Resolution;
 
@@ -55,7 +57,8 @@ private:
     void resolve(std::size_t index);
     void onResolved(std::size_t index, uint32_t ip);
     void onSocket(SOCKET socket, WORD event, WORD error);
-    void read(Link& link);
+    // The bytes read and handed on; 0 when nothing was.
+    std::size_t read(Link& link);
     void lose(Link& link, bool broken);
     void setState(Link& link, State state);
     void onTimer();

@@ -19,7 +19,8 @@ std::vector<ReaderAddress> readersSetting(std::string_view value) {
             reader.host = std::string(host);
             reader.port = static_cast<uint16_t>(*port);
         }
-        readers.push_back(std::move(reader));
+        const bool again = std::any_of(readers.begin(), readers.end(), [&](const ReaderAddress& r) { return r.text == reader.text; });
+        if (!again) readers.push_back(std::move(reader));
     }
     return readers;
 }

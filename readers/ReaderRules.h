@@ -14,9 +14,9 @@ struct ReaderAddress {
     bool operator==(const ReaderAddress&) const = default;
 };
 
-// "host:port" entries separated by commas, spaces around them allowed.  An
-// entry that is not one is kept, with no host, so that the window shows it
-// as never connected.
+// "host:port" entries separated by commas, spaces around them allowed, each
+// once.  An entry that is not one is kept, with no host, so that the window
+// shows it as never connected.
 std::vector<ReaderAddress> readersSetting(std::string_view value);
 
 // The waits before a connection is tried again: 1 s, then doubling up to

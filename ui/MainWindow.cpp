@@ -284,6 +284,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         服务器1.reset();
         服务器2.reset();
         http_.reset();
+        readers_.reset();
         lines_.clear();  // what senders' connections held goes with them
         closeLog(false);
         return 0;
@@ -300,6 +301,7 @@ void MainWindow::onDestroyed() {
     服务器1.reset();
     服务器2.reset();
     http_.reset();
+    readers_.reset();
     trayIcon_.reset();
     typing_.reset();
     log_.reset();

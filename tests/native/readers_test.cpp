@@ -7,7 +7,8 @@
 namespace {
 
 TEST(ReadersSetting, NamesHostAndPortOfEachEntry) {
-    const std::vector<ReaderAddress> readers = readersSetting(" 10.0.0.7:9004, reader.local:51236 ,,bad, x:0, :23, h:70000");
+    const std::vector<ReaderAddress> readers =
+        readersSetting(" 10.0.0.7:9004, reader.local:51236 ,,bad, x:0, :23, h:70000,10.0.0.7:9004");
     const std::vector<ReaderAddress> expected = {
         {"10.0.0.7:9004", "10.0.0.7", 9004}, {"reader.local:51236", "reader.local", 51236},
         {"bad", "", 0}, {"x:0", "", 0}, {":23", "", 0}, {"h:70000", "", 0},
