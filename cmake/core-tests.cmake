@@ -17,6 +17,7 @@ add_executable(core_tests
   tests/native/paced_typing_test.cpp
   tests/native/http_test.cpp
   tests/native/readers_test.cpp
+  tests/native/output_template_test.cpp
   tests/native/encoding_test.cpp
   tests/native/allow_list_test.cpp
   tests/native/log_test.cpp

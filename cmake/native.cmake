@@ -130,7 +130,7 @@ if(CLANGXX AND CLANGC)
     CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_C_COMPILER=${CLANGC}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  foreach(target arrival number run_directory settings allow_mention line_framer encoding http_request)
+  foreach(target arrival number run_directory settings allow_mention line_framer encoding http_request output_template)
     add_test(NAME fuzz.${target} COMMAND ${CMAKE_BINARY_DIR}/fuzz/${target}_fuzz -runs=200000 -seed=1)
     # AddressSanitizer keeps 256 MiB of freed memory by default: a test keeps
     # a tenth of that, and still finds a use after free of what it just freed.

@@ -1,0 +1,32 @@
+// The Output setting, any bytes: read or refused, never more steps than it
+// has characters, and every template read holds the code.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "output/OutputTemplate.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    const std::string_view value(reinterpret_cast<const char*>(data), size);
+    const ParsedTemplate parsed = parseOutputTemplate(value);
+    if (const auto* steps = std::get_if<std::vector<TemplateStep>>(&parsed)) {
+        check(steps->size() <= size);
+        check(std::any_of(steps->begin(), steps->end(), [](const TemplateStep& s) { return s.kind == TemplateStep::Kind::Code; }));
+        for (const TemplateStep& step : *steps) {
+            if (step.kind == TemplateStep::Kind::Delay) check(step.delayMs <= MaxTemplateDelayMs);
+            if (step.kind == TemplateStep::Kind::Key) check(step.count >= 1 && step.count <= MaxKeyCount && step.vk != 0);
+            if (step.kind == TemplateStep::Kind::Text) check(!step.text.empty());
+        }
+    }
+    // An unclosed brace at the end is never read.
+    check(std::holds_alternative<TemplateError>(parseOutputTemplate(std::string(value) + "{")));
+    return 0;
+}
