@@ -4,6 +4,7 @@
 #include <array>
 
 #include "../base/TextRules.h"
+#include "../encoding/Utf8.h"
 #include "KeySequence.h"
 
 namespace {
@@ -136,6 +137,43 @@ ParsedTemplate parseOutputTemplate(std::string_view utf8) {
     if (!code) return TemplateError{Why::NoCode, {}};
     return steps;
 }
+
+namespace {
+
+void addActionText(std::vector<OutputAction>& actions, std::u16string_view text) {
+    if (text.empty()) return;
+    if (!actions.empty() && actions.back().kind == OutputAction::Kind::Text)
+        actions.back().text += text;
+    else
+        actions.push_back({OutputAction::Kind::Text, std::u16string(text)});
+}
+
+}  // namespace
+
+std::vector<OutputAction> expandOutput(const std::vector<TemplateStep>& steps, std::u16string_view code,
+                                       const std::vector<uint8_t>& keysAfter, const FormatClock& formatClock) {
+    using Kind = TemplateStep::Kind;
+    std::vector<OutputAction> actions;
+    for (const TemplateStep& step : steps) {
+        switch (step.kind) {
+        case Kind::Text: addActionText(actions, utf16FromUtf8(step.text)); break;
+        case Kind::Code: addActionText(actions, code); break;
+        case Kind::Date:
+        case Kind::Time: addActionText(actions, formatClock(step.kind, step.text)); break;
+        case Kind::Keys:
+            for (const uint8_t vk : keysAfter) actions.push_back({OutputAction::Kind::Key, {}, vk});
+            break;
+        case Kind::Key:
+            for (uint32_t i = 0; i < step.count; ++i)
+                actions.push_back({OutputAction::Kind::Key, {}, step.vk, step.modifiers});
+            break;
+        case Kind::Delay: actions.push_back({OutputAction::Kind::Delay, {}, 0, 0, step.delayMs}); break;
+        }
+    }
+    return actions;
+}
+
+bool isDefaultOutput(const std::vector<TemplateStep>& steps) { return steps == defaultOutput(); }
 
 std::vector<TemplateStep> defaultOutput() { return {{TemplateStep::Kind::Code}, {TemplateStep::Kind::Keys}}; }
 

@@ -6,6 +6,7 @@
 // never sent in some other shape.  "GS": what a group separator becomes.
 // Free of the platform.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,30 @@ using ParsedTemplate = std::variant<std::vector<TemplateStep>, TemplateError>;
 ParsedTemplate parseOutputTemplate(std::string_view utf8);
 // Without an "Output" key: the code, then the window's keys, as always.
 std::vector<TemplateStep> defaultOutput();
+
+// One scan's output as it is sent, in order: text (pasted or typed as the
+// scan's mode says), keys pressed with SendInput, and pauses.
+struct OutputAction {
+    enum class Kind { Text, Key, Delay };
+    Kind kind = Kind::Text;
+    std::u16string text{};
+    uint8_t vk = 0;
+    uint8_t modifiers = 0;
+    uint32_t delayMs = 0;
+    bool operator==(const OutputAction&) const = default;
+};
+
+// The clock's texts for {DATE:...} and {TIME:...}, as the system formats
+// them: kind is Date or Time.
+using FormatClock = std::function<std::u16string(TemplateStep::Kind kind, std::string_view picture)>;
+
+// A template's steps for one scan: neighbouring text (literal, the code,
+// the date and time) is one text; a key with a count is that many keys;
+// {KEYS} is the window's Enter or Tab presses.  Literal text is UTF-8.
+std::vector<OutputAction> expandOutput(const std::vector<TemplateStep>& steps, std::u16string_view code,
+                                       const std::vector<uint8_t>& keysAfter, const FormatClock& formatClock);
+// Whether the steps are the default's: the program sends as it always did.
+bool isDefaultOutput(const std::vector<TemplateStep>& steps);
 
 // The code with each group separator (0x1D) as `text` ("GS="); without the
 // key, the code as it is.

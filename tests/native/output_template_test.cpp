@@ -69,6 +69,30 @@ TEST(OutputTemplate, ATemplateThatCannotBeReadIsRefusedWithItsReason) {
     }
 }
 
+// One scan's template, expanded: text runs joined, keys repeated, the
+// window's own keys where {KEYS} stands, and the clock's texts.
+TEST(OutputTemplate, ExpandsIntoTextKeysAndPauses) {
+    using Action = OutputAction;
+    const auto steps = std::get<std::vector<TemplateStep>>(
+        parseOutputTemplate("IN-{CODE}{TAB 2}{DATE:yyyy-MM-dd} {TIME:HH}{DELAY:500}{CTRL+S}{KEYS}"));
+    const FormatClock clock = [](TemplateStep::Kind kind, std::string_view picture) {
+        return (kind == TemplateStep::Kind::Date ? u"D[" : u"T[") + std::u16string(picture.begin(), picture.end()) + u"]";
+    };
+    const std::vector<Action> expected = {
+        {Action::Kind::Text, u"IN-\u8d27A"},
+        {Action::Kind::Key, {}, 0x09},
+        {Action::Kind::Key, {}, 0x09},
+        {Action::Kind::Text, u"D[yyyy-MM-dd] T[HH]"},
+        {Action::Kind::Delay, {}, 0, 0, 500},
+        {Action::Kind::Key, {}, 'S', 2},
+        {Action::Kind::Key, {}, 0x0D},
+        {Action::Kind::Key, {}, 0x0D},
+    };
+    EXPECT_EQ(expandOutput(steps, u"\u8d27A", {0x0D, 0x0D}, clock), expected);
+    EXPECT_TRUE(isDefaultOutput(defaultOutput()));
+    EXPECT_FALSE(isDefaultOutput(steps));
+}
+
 TEST(GroupSeparators, BecomeTheGivenTextOrStay) {
     const std::string gs1 = "0104012345678901\x1D" "10ABC\x1D";
     EXPECT_EQ(withGroupSeparators(gs1, std::string("|")), "0104012345678901|10ABC|");
