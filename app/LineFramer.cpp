@@ -1,5 +1,22 @@
 #include "LineFramer.h"
 
+bool LineFramer::overCap(std::string_view piece, std::size_t end) {
+    if (skipping_ || partial_.size() + piece.size() <= CapBytes) return false;
+    partial_ += piece.substr(0, CapBytes + 1 - partial_.size());
+    given_ = std::move(partial_);
+    partial_.clear();
+    skipping_ = true;
+    at_ = end;
+    return true;
+}
+
+LineFramer::Line LineFramer::joined(std::string_view piece, bool broken) {
+    given_ = std::move(partial_);
+    given_ += piece;
+    partial_.clear();
+    return Line{given_, false, broken};
+}
+
 void LineFramer::take(std::string_view bytes) {
     // What was cut into lines is dropped first, so the input holds only
     // what waits.
@@ -23,14 +40,7 @@ std::optional<LineFramer::Line> LineFramer::next() {
         const std::size_t lineBreak = input_.find_first_of("\r\n", at_);
         const std::size_t end = lineBreak == Text::npos ? input_.size() : lineBreak;
         const std::string_view piece(input_.data() + at_, end - at_);
-        if (!skipping_ && partial_.size() + piece.size() > CapBytes) {
-            partial_ += piece.substr(0, CapBytes + 1 - partial_.size());
-            given_ = std::move(partial_);
-            partial_.clear();
-            skipping_ = true;
-            at_ = end;
-            return Line{given_, true};
-        }
+        if (overCap(piece, end)) return Line{given_, true};
         at_ = end;
         if (lineBreak == Text::npos) {
             if (!skipping_) partial_ += piece;
@@ -46,20 +56,13 @@ std::optional<LineFramer::Line> LineFramer::next() {
             if (piece.empty()) continue;  // an empty line
             return Line{piece, false};    // whole in the input: no copy
         }
-        given_ = std::move(partial_);
-        given_ += piece;
-        partial_.clear();
-        return Line{given_, false};
+        return joined(piece);
     }
     if (at_ == input_.size() && at_ > 0) {
         input_.clear();
         at_ = 0;
     }
-    if (closed_ && !partial_.empty()) {
-        given_ = std::move(partial_);
-        partial_.clear();
-        return Line{given_, false, broken_};
-    }
+    if (closed_ && !partial_.empty()) return joined({}, broken_);
     return std::nullopt;
 }
 
@@ -79,14 +82,7 @@ std::optional<LineFramer::Line> LineFramer::nextFrame() {
         const std::size_t mark = input_.find_first_of("\x02\x03", at_);  // STX or ETX
         const std::size_t end = mark == Text::npos ? input_.size() : mark;
         const std::string_view piece(input_.data() + at_, end - at_);
-        if (!skipping_ && partial_.size() + piece.size() > CapBytes) {
-            partial_ += piece.substr(0, CapBytes + 1 - partial_.size());
-            given_ = std::move(partial_);
-            partial_.clear();
-            skipping_ = true;
-            at_ = end;
-            return Line{given_, true};
-        }
+        if (overCap(piece, end)) return Line{given_, true};
         at_ = end;
         if (mark == Text::npos) {
             if (!skipping_) partial_ += piece;
@@ -97,10 +93,7 @@ std::optional<LineFramer::Line> LineFramer::nextFrame() {
             const bool cut = !skipping_ && (!partial_.empty() || !piece.empty());
             skipping_ = false;
             if (!cut) continue;
-            given_ = std::move(partial_);
-            given_ += piece;
-            partial_.clear();
-            return Line{given_, false, true};
+            return joined(piece, true);
         }
         ++at_;
         inFrame_ = false;
@@ -112,10 +105,7 @@ std::optional<LineFramer::Line> LineFramer::nextFrame() {
             if (piece.empty()) continue;  // an empty frame
             return Line{piece, false};
         }
-        given_ = std::move(partial_);
-        given_ += piece;
-        partial_.clear();
-        return Line{given_, false};
+        return joined(piece);
     }
     if (at_ == input_.size() && at_ > 0) {
         input_.clear();
@@ -123,9 +113,7 @@ std::optional<LineFramer::Line> LineFramer::nextFrame() {
     }
     if (closed_ && inFrame_ && !partial_.empty()) {
         inFrame_ = false;
-        given_ = std::move(partial_);
-        partial_.clear();
-        return Line{given_, false, true};
+        return joined({}, true);  // cut short by the close
     }
     return std::nullopt;
 }

@@ -44,6 +44,10 @@ public:
 
 private:
     std::optional<Line> nextFrame();
+    // A code past the cap: given cut, once, the rest up to its end skipped.
+    bool overCap(std::string_view piece, std::size_t end);
+    // The code's start that waited, and its last piece.
+    Line joined(std::string_view piece, bool broken = false);
 
     Framing framing_;
     bool inFrame_ = false;  // an STX came, and its ETX has not

@@ -35,6 +35,7 @@ add_library(winparts STATIC
   http/HttpListener.cpp
   readers/ReaderLinks.cpp
   net/KeepAlive.cpp
+  net/ListenSocket.cpp
   ui/MainWindowReaders.cpp
   ui/MainWindowTray.cpp)
 # The shell and the common controls are loaded when first needed (LateFunction).

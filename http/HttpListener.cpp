@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../base/WindowClass.h"
+#include "../net/ListenSocket.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ HttpListener::~HttpListener() {
 bool HttpListener::startListening() {
     if (!window_) return false;
     closeSocket(listenSocket_);
-    listenSocket_.reset(socket(AF_INET, SOCK_STREAM, 0));
-    if (!listening()) return false;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<u_short>(port_ & 0xFFFF));
-    const bool ok = ::bind(listenSocket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    ::listen(listenSocket_.get(), SOMAXCONN) == 0 &&
-                    WSAAsyncSelect(listenSocket_.get(), window_.get(), AcceptMessage, FD_ACCEPT) == 0;
-    if (!ok) closeSocket(listenSocket_);
+    listenSocket_ = listenOn(port_, window_.get(), AcceptMessage);
     return listening();
 }
 

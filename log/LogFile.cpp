@@ -40,6 +40,25 @@ FileHandle openToRead(const WidePath& path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// A file and its size: no file (and 0) when there is none, nothing when it
+// is there and cannot be read now.
+struct Opened {
+    FileHandle file;
+    uint64_t size = 0;
+};
+std::optional<Opened> openIfThere(const WidePath& path) {
+    Opened opened{openToRead(path)};
+    if (!opened.file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Opened{};
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> size = sizeOf(opened.file.get());
+    if (!size) return std::nullopt;
+    opened.size = *size;
+    return opened;
+}
+
 uint32_t ansiCodePage() { return GetACP(); }
 
 Text converted(std::string_view lines, uint32_t from, uint32_t to) {
@@ -128,19 +147,13 @@ LogFile::Shape LogFile::shapeOf(HANDLE appending, uint64_t size) {
 
 std::optional<Text> LogFile::logEnd(std::size_t most) {
     endCodePage_.reset();
-    const FileHandle file = openToRead(path_);
-    if (!file) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Text();
-        return std::nullopt;
-    }
-    const std::optional<uint64_t> size = sizeOf(file.get());
-    if (!size) return std::nullopt;
-    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(most, *size));
-    const std::optional<Text> start = readAt(file.get(), 0, 3);
-    const std::optional<Text> end = readAt(file.get(), *size - length, length);
+    const std::optional<Opened> log = openIfThere(path_);
+    if (!log || !log->file) return log ? std::optional(Text()) : std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(most, log->size));
+    const std::optional<Text> start = readAt(log->file.get(), 0, 3);
+    const std::optional<Text> end = readAt(log->file.get(), log->size - length, length);
     if (!start || !end) return std::nullopt;
-    if (*size > 0) endCodePage_ = *start == Utf8Mark ? Utf8CodePage : ansiCodePage();
+    if (log->size > 0) endCodePage_ = *start == Utf8Mark ? Utf8CodePage : ansiCodePage();
     return end;
 }
 
@@ -182,16 +195,11 @@ bool LogFile::appendSide(std::string_view lines, uint32_t codePage) {
 }
 
 std::optional<Text> LogFile::readSide(uint64_t offset, std::size_t most) {
-    const FileHandle file = openToRead(sidePath_);
-    if (!file) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Text();
-        return std::nullopt;
-    }
-    const std::optional<uint64_t> size = sizeOf(file.get());
-    if (!size) return std::nullopt;
-    if (*size <= offset) return Text();
-    std::optional<Text> bytes = readAt(file.get(), offset, static_cast<std::size_t>(std::min<uint64_t>(most, *size - offset)));
+    const std::optional<Opened> side = openIfThere(sidePath_);
+    if (!side) return std::nullopt;
+    if (!side->file || side->size <= offset) return Text();
+    std::optional<Text> bytes =
+        readAt(side->file.get(), offset, static_cast<std::size_t>(std::min<uint64_t>(most, side->size - offset)));
     // Nothing read before the end is a failure, not the end.
     if (!bytes || bytes->empty()) return std::nullopt;
     return bytes;
