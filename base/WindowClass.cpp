@@ -32,6 +32,16 @@ void attachWindow(HWND window, void* self, WNDPROC procedure) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
 }
 
+WindowHandle messageWindow(const wchar_t* className, void* self, WNDPROC procedure) {
+    registerWindowClass(className);
+    // WS_POPUP: a window of style 0 is given a caption, whose metrics Windows
+    // works out at creation for nothing (about 1 ms each under Wine).
+    WindowHandle window(CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr));
+    if (window) attachWindow(window.get(), self, procedure);
+    return window;
+}
+
 UiText classNameOf(HWND window) {
     wchar_t name[64];
     const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));

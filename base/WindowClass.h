@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "Text.h"
+#include "WinHandles.h"
 
 // Registers a class with DefWindowProcW as its procedure; a second call for
 // the same name does nothing.
@@ -31,6 +32,11 @@ LRESULT guarded(Handler&& handler, LRESULT failed = 0) noexcept {
         return failed;
     }
 }
+
+// A message-only window of its own class, tied to self: what sockets and
+// timers tell a part of the program arrives there, on the window thread.
+// None when it cannot be made.
+WindowHandle messageWindow(const wchar_t* className, void* self, WNDPROC procedure);
 
 // Unties a window that is being destroyed from its object.
 inline void detachWindow(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }

@@ -18,10 +18,7 @@ constexpr std::size_t ReadBytes = 16 * 1024;
 }  // namespace
 
 HttpListener::HttpListener(int32_t port) : port_(port) {
-    registerWindowClass(NotificationClass);
-    window_.reset(CreateWindowExW(0, NotificationClass, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    if (window_) attachWindow(window_.get(), this, &HttpListener::notificationProc);
+    window_ = messageWindow(NotificationClass, this, &HttpListener::notificationProc);
     startListening();
 }
 

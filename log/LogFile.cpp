@@ -65,22 +65,27 @@ Text converted(std::string_view lines, uint32_t from, uint32_t to) {
     return from == to ? Text(lines) : textIn(utf16Of(lines, from), to);
 }
 
-// Record by record, so that what a short write took is known in whole
-// records of the caller's.  (A record cut by a full disk is written again
-// whole, after a line end.)
-std::size_t appendConverted(HANDLE file, std::string_view lines, uint32_t from, uint32_t to) {
+using RecordEnds = std::vector<std::pair<std::size_t, std::size_t>>;  // each record's end: in the lines, converted
+
+// Record by record: where each one ends is known on both sides.
+Text convertedRecords(std::string_view lines, uint32_t from, uint32_t to, RecordEnds* ends = nullptr) {
     Text bytes;
-    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each record's end: in lines, in bytes
     std::size_t at = 0;
-    for (const std::size_t end : recordEnds(lines)) {
+    std::vector<std::size_t> cuts = recordEnds(lines);
+    if (cuts.empty() || cuts.back() < lines.size()) cuts.push_back(lines.size());
+    for (const std::size_t end : cuts) {
         bytes += converted(lines.substr(at, end - at), from, to);
-        ends.emplace_back(end, bytes.size());
+        if (ends) ends->emplace_back(end, bytes.size());
         at = end;
     }
-    if (at < lines.size()) {
-        bytes += converted(lines.substr(at), from, to);
-        ends.emplace_back(lines.size(), bytes.size());
-    }
+    return bytes;
+}
+
+// What a short write took is known in whole records of the caller's.  (A
+// record cut by a full disk is written again whole, after a line end.)
+std::size_t appendConverted(HANDLE file, std::string_view lines, uint32_t from, uint32_t to) {
+    RecordEnds ends;
+    const Text bytes = convertedRecords(lines, from, to, &ends);
     std::size_t written = 0;
     if (writeAll(file, bytes, written)) return lines.size();
     std::size_t taken = 0;
@@ -158,14 +163,7 @@ std::optional<Text> LogFile::logEnd(std::size_t most) {
 }
 
 Text LogFile::asInLog(std::string_view lines, uint32_t codePage) {
-    const uint32_t to = endCodePage_.value_or(newFileCodePage());
-    Text bytes;
-    std::size_t at = 0;
-    for (const std::size_t end : recordEnds(lines)) {
-        bytes += converted(lines.substr(at, end - at), codePage, to);
-        at = end;
-    }
-    return bytes + converted(lines.substr(at), codePage, to);
+    return convertedRecords(lines, codePage, endCodePage_.value_or(newFileCodePage()));
 }
 
 // All or nothing: a write cut short is taken back, so that the side file

@@ -29,12 +29,7 @@ constexpr ULONG KeepAliveIntervalMs = 10 * 1000;
 }  // namespace
 
 TcpListener::TcpListener(int32_t port) : port_(port) {
-    registerWindowClass(NotificationClass);
-    // WS_POPUP: a window of style 0 is given a caption, whose metrics Windows
-    // works out at creation for nothing (about 1 ms each under Wine).
-    window_.reset(CreateWindowExW(0, NotificationClass, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr));
-    if (window_) attachWindow(window_.get(), this, &TcpListener::notificationProc);
+    window_ = messageWindow(NotificationClass, this, &TcpListener::notificationProc);
     startListening();
 }
 

@@ -101,12 +101,12 @@ std::variant<TemplateStep, TemplateError> tokenStep(std::string_view token) {
     return TemplateStep{Kind::Key, {}, *vk, modifiers, count};
 }
 
-void addText(std::vector<TemplateStep>& steps, std::string_view text) {
+// Text after text is one text: a step, or an action.
+template <typename Item, typename View>
+void addText(std::vector<Item>& items, View text) {
     if (text.empty()) return;
-    if (!steps.empty() && steps.back().kind == TemplateStep::Kind::Text)
-        steps.back().text += text;
-    else
-        steps.push_back({TemplateStep::Kind::Text, std::string(text)});
+    if (items.empty() || items.back().kind != Item::Kind::Text) items.emplace_back();  // a text, empty
+    items.back().text += text;
 }
 
 }  // namespace
@@ -138,28 +138,16 @@ ParsedTemplate parseOutputTemplate(std::string_view utf8) {
     return steps;
 }
 
-namespace {
-
-void addActionText(std::vector<OutputAction>& actions, std::u16string_view text) {
-    if (text.empty()) return;
-    if (!actions.empty() && actions.back().kind == OutputAction::Kind::Text)
-        actions.back().text += text;
-    else
-        actions.push_back({OutputAction::Kind::Text, std::u16string(text)});
-}
-
-}  // namespace
-
 std::vector<OutputAction> expandOutput(const std::vector<TemplateStep>& steps, std::u16string_view code,
                                        const std::vector<uint8_t>& keysAfter, const FormatClock& formatClock) {
     using Kind = TemplateStep::Kind;
     std::vector<OutputAction> actions;
     for (const TemplateStep& step : steps) {
         switch (step.kind) {
-        case Kind::Text: addActionText(actions, utf16FromUtf8(step.text)); break;
-        case Kind::Code: addActionText(actions, code); break;
+        case Kind::Text: addText(actions, std::u16string_view(utf16FromUtf8(step.text))); break;
+        case Kind::Code: addText(actions, code); break;
         case Kind::Date:
-        case Kind::Time: addActionText(actions, formatClock(step.kind, step.text)); break;
+        case Kind::Time: addText(actions, std::u16string_view(formatClock(step.kind, step.text))); break;
         case Kind::Keys:
             for (const uint8_t vk : keysAfter) actions.push_back({OutputAction::Kind::Key, {}, vk});
             break;

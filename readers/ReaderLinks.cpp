@@ -38,10 +38,7 @@ std::optional<uint32_t> numericAddress(const std::string& host) {
 ReaderLinks::ReaderLinks(std::vector<ReaderAddress> readers) {
     links_.resize(readers.size());
     for (std::size_t i = 0; i < readers.size(); ++i) links_[i].address = std::move(readers[i]);
-    registerWindowClass(NotificationClass);
-    window_.reset(CreateWindowExW(0, NotificationClass, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    if (window_) attachWindow(window_.get(), this, &ReaderLinks::notificationProc);
+    window_ = messageWindow(NotificationClass, this, &ReaderLinks::notificationProc);
 }
 
 ReaderLinks::~ReaderLinks() {

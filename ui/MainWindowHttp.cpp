@@ -3,14 +3,9 @@
 // request answered with that scan's outcome.
 #include "../app/ScanHandler.h"
 #include "../encoding/CodePages.h"
-#include "../encoding/Utf8.h"
 #include "MainWindow.h"
 
 namespace {
-
-// What one read of a "Frame=line" connection takes at most: thousands of
-// codes, and no more than that is ever held for a sender.
-constexpr std::size_t LineReadBytes = 64 * 1024;
 
 UiString reasonOf(NotTyped why) {
     switch (why) {
@@ -49,17 +44,6 @@ UiString textOf(Answer answer) {
 }
 
 }  // namespace
-
-// What the settings switch on, once read.
-void MainWindow::applyOptions() {
-    state_.options.codePage = codePageFactsOf(state_.options.encoding.codePage);
-    typing_->setTyping(state_.options.typing);
-    // A sender held back must find its bytes waiting in the system, not here.
-    if (state_.options.frameLines) 服务器1->limitReads(LineReadBytes);
-    lines_.setFraming(state_.options.frameStx ? Framing::StxEtx : Framing::Lines);
-    startHttp();
-    startReaders();
-}
 
 // No key, no listener.
 void MainWindow::startHttp() {

@@ -9,6 +9,9 @@
 namespace {
 
 constexpr UINT ListenRetryMs = 2000;
+// What one read of a "Frame=line" connection takes at most: thousands of
+// codes, and no more than that is ever held for a sender.
+constexpr std::size_t LineReadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -176,4 +179,15 @@ uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, ui
     }
     if (httpRequest_) heardHttp(ticket, code, dropped);
     return ticket;
+}
+
+// What the settings switch on, once read.
+void MainWindow::applyOptions() {
+    state_.options.codePage = codePageFactsOf(state_.options.encoding.codePage);
+    typing_->setTyping(state_.options.typing);
+    // A sender held back must find its bytes waiting in the system, not here.
+    if (state_.options.frameLines) 服务器1->limitReads(LineReadBytes);
+    lines_.setFraming(state_.options.frameStx ? Framing::StxEtx : Framing::Lines);
+    startHttp();
+    startReaders();
 }

@@ -7,12 +7,9 @@
 
 #include "app/ScanOptions.h"
 #include "config/SettingsText.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool holdsWord(const std::string& text) {
     for (std::size_t at = 0; at + 5 <= text.size(); ++at) {

@@ -7,6 +7,7 @@
 #include "app/ScanHandler.h"
 #include "app/ScanLimits.h"
 #include "app/ScanRules.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -42,9 +43,6 @@ public:
     Text recorded;
 };
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 // One arrival, handled as the first of its window.
 void checkHandled(std::string_view bytes) {

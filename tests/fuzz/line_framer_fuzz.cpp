@@ -8,12 +8,9 @@
 
 #include "app/LineFramer.h"
 #include "app/LineStreams.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 std::vector<std::string> frame(std::string_view bytes, std::size_t segment, Framing framing = Framing::Lines) {
     LineFramer framer(framing);

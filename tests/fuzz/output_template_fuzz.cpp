@@ -5,14 +5,7 @@
 #include <string>
 
 #include "output/OutputTemplate.h"
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view value(reinterpret_cast<const char*>(data), size);

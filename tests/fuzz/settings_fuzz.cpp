@@ -7,12 +7,9 @@
 #include "log/LogRules.h"
 #include "net/AllowList.h"
 #include "ui/UiTexts.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 // Reads one CSV field back as a spreadsheet would.
 std::string unquote(const std::string& field) {
