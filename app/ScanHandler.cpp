@@ -7,6 +7,7 @@
 
 #include "../encoding/Utf8.h"
 #include "../output/KeySequence.h"
+#include "../output/OutputTemplate.h"
 #include "ScanLimits.h"
 #include "ScanRules.h"
 
@@ -66,8 +67,17 @@ struct Arrived {
     }
 };
 
+// The code as it is typed and listed: each group separator as "GS" says,
+// in the code's own code page.  The record keeps it as it came.
+Text typedCode(const ScanOptions& options, const Arrived& arrived) {
+    const std::optional<Text>& text = options.groupSeparator;
+    return withGroupSeparators(arrived.kept, text && arrived.codePage != Utf8CodePage
+                                                 ? std::optional(options.groupSeparatorInCodePage)
+                                                 : text);
+}
+
 // An admitted arrival is listed, and typed or refused.
-void passOn(ScanControls& controls, ScanRecord& record, ScanOutput& output,
+void passOn(const ScanOptions& options, ScanControls& controls, ScanRecord& record, ScanOutput& output,
             const Arrived& arrived, const Peer& client, bool broken, const std::shared_ptr<ScanRun>& run = nullptr) {
     const uint64_t ticket = record.recordArrival(client, arrived.kept, arrived.codePage, false);
     ScanJob job{.code = {}, .keysAfter = {}, .ticket = ticket, .codePage = arrived.codePage, .run = run};
@@ -77,7 +87,7 @@ void passOn(ScanControls& controls, ScanRecord& record, ScanOutput& output,
     if (arrived.text.empty()) refused = NotTyped::Empty;
     try {
         if (!refused) {
-            job.code = Text(arrived.kept);
+            job.code = typedCode(options, arrived);
             controls.addHistory(job.code, job.codePage, job.ticket);
             if (arrived.tooLong)
                 refused = NotTyped::TooLong;
@@ -107,7 +117,7 @@ void handleArrival(AppState& state, ScanControls& controls, ScanRecord& record, 
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(controls, record, output, arrived, client, broken);
+    passOn(state.options, controls, record, output, arrived, client, broken);
 }
 
 void handleRequestCode(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
@@ -117,7 +127,7 @@ void handleRequestCode(AppState& state, ScanControls& controls, ScanRecord& reco
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(controls, record, output, arrived, client, false);
+    passOn(state.options, controls, record, output, arrived, client, false);
 }
 
 void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, ScanOutput& output,
@@ -128,5 +138,5 @@ void handleLine(AppState& state, ScanControls& controls, ScanRecord& record, Sca
         record.recordArrival(client, arrived.kept, arrived.codePage, true);
         return;
     }
-    passOn(controls, record, output, arrived, client, line.broken, run);
+    passOn(state.options, controls, record, output, arrived, client, line.broken, run);
 }

@@ -19,7 +19,11 @@ struct ScanOptions {
     WidePath logName;        // "Log": empty for no log
     uint16_t httpPort = 0;   // "HttpPort": 0 for no HTTP listener
     std::vector<ReaderAddress> readers;  // "Connect": readers the program connects to
-    TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto"
+    TypingSettings typing;   // "Mode", "KeyDelay", "TypeInto", "Output"
+    // "GS": what a group separator (0x1D) in a code becomes, in UTF-8 and
+    // in the code page of codes not in UTF-8; none: it stays as it came.
+    std::optional<Text> groupSeparator;
+    Text groupSeparatorInCodePage;
     bool frameLines = false; // "Frame=line" or "Frame=stx": codes framed on a kept connection
     bool frameStx = false;   // "Frame=stx": ... between STX and ETX
     CodeEncoding encoding;   // "Encoding"

@@ -29,6 +29,12 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.typing = {outputModeSetting(settings.readConfigValue("data", "Mode")),
                             keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
                             programNamesSetting(utf8OfWide(settings.readConfigPath("data", "TypeInto")))};
+    // A blank Output is no template, as a blank Encoding is no encoding.
+    if (const Text output = utf8OfWide(settings.readConfigPath("data", "Output")); !output.empty())
+        state.options.typing.output = parseOutputTemplate(output);
+    state.options.groupSeparator = settings.hasConfigKey("data", "GS")
+                                       ? std::optional(utf8OfWide(settings.readConfigPath("data", "GS")))
+                                       : std::nullopt;
     const Text frame = settings.readConfigValue("data", "Frame");
     state.options.frameStx = frameIsStx(frame);
     state.options.frameLines = frameIsLines(frame) || state.options.frameStx;

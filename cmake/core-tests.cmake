@@ -15,6 +15,7 @@ add_executable(core_tests
   tests/native/line_framer_test.cpp
   tests/native/batch_run_test.cpp
   tests/native/paced_typing_test.cpp
+  tests/native/shaped_output_test.cpp
   tests/native/http_test.cpp
   tests/native/readers_test.cpp
   tests/native/output_template_test.cpp

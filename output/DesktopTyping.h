@@ -67,6 +67,7 @@ private:
     Text programNameOf(const Foreground& window) override;
     std::optional<KeyStroke> layoutKey(const Foreground& window, char16_t unit) override;
     std::u16string utf16Of(const Text& code, uint32_t codePage) override;
+    std::u16string clockText(TemplateStep::Kind kind, std::string_view picture) override;
     std::size_t sendInput(const std::vector<KeyEvent>& events) override;
     void wakeAfter(uint32_t ms) override;
     void wakeSoon() override { PostMessageA(owner_, ResumeMessage, 0, 0); }

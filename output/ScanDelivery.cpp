@@ -36,6 +36,13 @@ Foreground ScanDelivery::front() {
     return *front_;
 }
 
+// A template that is the default's sends as the program always did.
+void ScanDelivery::setTyping(TypingSettings settings) {
+    typing_ = std::move(settings);
+    const auto* steps = std::get_if<std::vector<TemplateStep>>(&typing_.output);
+    shaped_ = steps && !isDefaultOutput(*steps);
+}
+
 void ScanDelivery::deliver(ScanJob job) {
     const Event event(*this);
     job.arrivedAt = desktop_.nowMs();
@@ -128,6 +135,7 @@ bool ScanDelivery::takeNext() {
 void ScanDelivery::onResume() {
     const Event event(*this);
     if (stage_ == Stage::Opening && !retryOpening()) return;
+    if (stage_ == Stage::Typing) typeNextStroke();  // a paste waited for the clipboard
     pump();
 }
 
@@ -167,6 +175,12 @@ bool ScanDelivery::attempt() {
         finish(current_->refused);
         return true;
     }
+    // A template that cannot be read sends nothing in any other shape.
+    const auto* steps = std::get_if<std::vector<TemplateStep>>(&typing_.output);
+    if (!steps) {
+        finish(NotTyped::OutputWrong);
+        return true;
+    }
     const Foreground now = front();
     if (now.window != current_->target.window) {
         const uintptr_t target = current_->target.window;
@@ -188,34 +202,14 @@ bool ScanDelivery::attempt() {
     // What cannot be held fails this scan alone; what it put on the
     // clipboard goes with it.
     try {
-        return deliverAs(howTyped(typing_, typing_.mode == OutputMode::Auto ? desktop_.programNameOf(now) : Text()));
+        const HowTyped how = howTyped(typing_, typing_.mode == OutputMode::Auto ? desktop_.programNameOf(now) : Text());
+        return shaped_ ? deliverShaped(how, *steps) : deliverAs(how);
     } catch (const std::exception&) {
         if (!current_) throw;  // the outcome's own report failed: it is told already
         desktop_.takeOffClipboard();
         finish(NotTyped::NoMemory);
         return true;
     }
-}
-
-// The code's strokes, then Enter or Tab: in one input when there is no
-// pace, else one at a time.
-bool ScanDelivery::deliverAs(const HowTyped& how) {
-    if (how.mode == OutputMode::Paste) return placeAndPress(how.keyDelayMs);
-    const Foreground window = front();
-    const LayoutKeyOf layout = [&](char16_t unit) { return desktop_.layoutKey(window, unit); };
-    std::vector<KeyStroke> strokes = codeStrokes(desktop_.utf16Of(current_->code, current_->codePage),
-                                                 how.mode == OutputMode::Keys ? &layout : nullptr);
-    for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
-    if (how.keyDelayMs > 0) {
-        beginTyping(std::move(strokes), how.keyDelayMs, false);
-        return stage_ == Stage::Ready;
-    }
-    // Typed as characters, the clipboard untouched: the scan is done once
-    // the events are in the input stream.
-    const bool sent = sendAll(strokeEvents(desktop_.heldModifiers(), strokes,
-                                        [this](uint8_t key) { return desktop_.scanCodeOf(key); }));
-    finish(sent ? std::nullopt : std::optional(NotTyped::InputRefused));
-    return true;
 }
 
 // All of the events, or false: then no key that went down stays down.
@@ -244,7 +238,9 @@ bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
     case Placement::Placed: quickRetries_ = 0; break;
     }
     if (keyDelayMs > 0) {
-        beginTyping({KeyStroke::paste()}, keyDelayMs, true);
+        std::vector<KeyStroke> strokes{KeyStroke::paste()};
+        for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
+        beginTyping(std::move(strokes), {}, keyDelayMs);
         return stage_ == Stage::Ready;
     }
     const std::vector<KeyEvent> events = pasteSequence(
@@ -259,70 +255,6 @@ bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
     // The scan's own time runs from its arrival, however long it waited.
     deadline_ = current_->arrivedAt + ReadTimeoutMs;
     return false;
-}
-
-// The strokes go one at a time, the first at once.  A paste is the first
-// of them; Enter or Tab follow it at the pace.
-void ScanDelivery::beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pastes) {
-    if (pastes) {
-        for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
-    }
-    stage_ = Stage::Typing;
-    slot_ = front();
-    pace_ = {std::move(strokes), 0, keyDelayMs, desktop_.nowMs(), desktop_.nowMs(), pastes, false, std::nullopt};
-    typeNextStroke();
-}
-
-// Each stroke goes only while the scan's window is still in front: the
-// user's next window gets nothing of it.  What cannot be held fails this
-// scan alone, as at its start.
-void ScanDelivery::typeNextStroke() {
-    if (slotLeft()) {
-        endTyping(NotTyped::WindowChanged);
-        return;
-    }
-    const KeyStroke& stroke = pace_.strokes[pace_.next];
-    try {
-        if (!sendAll(strokeEvents(desktop_.heldModifiers(), std::span(&stroke, 1),
-                               [this](uint8_t key) { return desktop_.scanCodeOf(key); }))) {
-            endTyping(NotTyped::InputRefused);
-            return;
-        }
-    } catch (const std::exception&) {
-        endTyping(NotTyped::NoMemory);
-        return;
-    }
-    pace_.pasted = pace_.pasted || stroke.kind == KeyStroke::Kind::Paste;
-    if (++pace_.next < pace_.strokes.size()) {
-        pace_.nextAt = desktop_.nowMs() + pace_.delayMs;
-        return;
-    }
-    endTyping(std::nullopt);
-}
-
-// The time spent typing is no scan's: the waiting ones get it back, and a
-// paste not read yet has its whole time from now.
-void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
-    const uint64_t now = desktop_.nowMs();
-    for (ScanJob& job : waiting_) job.arrivedAt += now - std::max(job.arrivedAt, pace_.began);
-    const bool unread = pace_.pasted && !pace_.read;
-    // A paste whose keys never went takes its code off the clipboard again.
-    if (failure && pace_.pastes && !pace_.pasted) desktop_.takeOffClipboard();
-    if (unread && failure) {
-        giveUp(*failure);
-    } else if (unread) {
-        stage_ = Stage::AwaitingRead;
-        deadline_ = now + ReadTimeoutMs;
-    } else {
-        const bool rendered = pace_.read.value_or(true);
-        if (pace_.pasted && rendered && waiting_.empty()) {
-            nextOffer_ = NextOffer::Due;
-            renewBy_ = now + OpenRetryMs + OpenTimeoutMs;
-        }
-        if (!failure && !rendered) failure = NotTyped::ClipboardFailed;  // its read got no data
-        finish(failure);
-    }
-    pace_ = {};
 }
 
 // The current scan's outcome is told; the stage is the caller's.
@@ -379,10 +311,17 @@ void ScanDelivery::onPasteRead(bool rendered) {
         release();  // the late keys pasted nothing
         break;
     case Stage::Typing:
-        // Told once its Enter or Tab has gone too.  A scan typed as keys
-        // pasted nothing: the read was of what stood, as between scans.
-        if (pace_.pasted) {
-            pace_.read = rendered;
+        // Told once its Enter or Tab has gone too; a paste after it goes
+        // once the reader has closed the clipboard.  A read while no paste
+        // of the scan's is unread was of what stood, as between scans.
+        if (pace_.unread) {
+            const bool awaited = pasteAwaitsRead();
+            pace_.unread = false;
+            pace_.renderFailed = pace_.renderFailed || !rendered;
+            if (awaited || pace_.renderFailed) {
+                quickRetries_ = QuickRetries;
+                desktop_.wakeSoon();
+            }
         } else if (nextOffer_ == NextOffer::Standing) {
             nextOffer_ = NextOffer::None;
         }
@@ -412,7 +351,7 @@ void ScanDelivery::onClipboardTaken() {
     nextOffer_ = NextOffer::None;
     if (stage_ == Stage::AwaitingRead) {
         giveUp(NotTyped::ClipboardTaken);
-    } else if (stage_ == Stage::Typing && pace_.pasted && !pace_.read) {
+    } else if (stage_ == Stage::Typing && pace_.unread) {
         endTyping(NotTyped::ClipboardTaken);
     } else if (stage_ == Stage::Held) {
         placeholderStands_ = false;
@@ -469,7 +408,18 @@ void ScanDelivery::arm() {
             desktop_.wakeSoon();
         }
         break;
-    case Stage::Typing: by(pace_.nextAt); break;
+    case Stage::Typing:
+        if (pasteAwaitsRead()) {
+            by(pace_.pastedAt + ReadTimeoutMs);
+            by(now + SlotCheckMs);
+        } else {
+            by(pace_.nextAt);
+        }
+        if (pace_.openBy && quickRetries_ > 0) {
+            --quickRetries_;
+            desktop_.wakeSoon();
+        }
+        break;
     case Stage::AwaitingRead:
         by(deadline_);
         by(now + SlotCheckMs);

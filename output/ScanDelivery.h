@@ -20,6 +20,9 @@
 // A scan typed at a pace (KeyDelay, or a remote window's own) goes a stroke
 // at a time, on the timer; another window in front stops it at once.  Its
 // time, and that of the scans behind it, runs from when its typing ends.
+// So does a scan sent in the shape of an "Output" template: its pauses are
+// the timer's, and each of its pastes goes on the clipboard only once the
+// one before has been read.
 //
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
@@ -30,9 +33,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KeySequence.h"
+#include "OutputTemplate.h"
 #include "ScanOutput.h"
 #include "TargetCheck.h"
 #include "TypingRules.h"
@@ -76,6 +81,9 @@ public:
     virtual std::optional<KeyStroke> layoutKey(const Foreground& window, char16_t unit) = 0;
     // The code in UTF-16, converted from its code page.
     virtual std::u16string utf16Of(const Text& code, uint32_t codePage) = 0;
+    // The local date or time in a picture of GetDateFormatEx or
+    // GetTimeFormatEx; empty if the system cannot make it.
+    virtual std::u16string clockText(TemplateStep::Kind kind, std::string_view picture) = 0;
     // In one SendInput call; the number of events inserted.
     virtual std::size_t sendInput(const std::vector<KeyEvent>& events) = 0;
     // onTimer after ms (replacing an earlier request); 0 cancels it.
@@ -123,7 +131,7 @@ public:
     ScanDelivery(const ScanDelivery&) = delete;
     ScanDelivery& operator=(const ScanDelivery&) = delete;
 
-    void setTyping(TypingSettings settings) { typing_ = std::move(settings); }
+    void setTyping(TypingSettings settings);
     void deliver(ScanJob job) override;
     void refuse(ScanJob job, NotTyped why) override;
     // Whether the program that asks for the offered text is the one whose
@@ -140,7 +148,7 @@ public:
     std::size_t waiting() const { return waiting_.size(); }
     // A scan's keys went out and its paste has not been read.
     bool pasteUnread() const {
-        return stage_ == Stage::AwaitingRead || (stage_ == Stage::Typing && pace_.pasted && !pace_.read);
+        return stage_ == Stage::AwaitingRead || (stage_ == Stage::Typing && pace_.unread);
     }
 
 private:
@@ -162,10 +170,14 @@ private:
     void report(const ScanJob& job, std::optional<NotTyped> failure);
     bool retryOpening();
     bool deliverAs(const HowTyped& how);
+    bool deliverShaped(const HowTyped& how, const std::vector<TemplateStep>& steps);
     bool sendAll(const std::vector<KeyEvent>& events);
     bool placeAndPress(uint32_t keyDelayMs);
-    void beginTyping(std::vector<KeyStroke> strokes, uint32_t keyDelayMs, bool pastes);
+    void beginTyping(std::vector<KeyStroke> strokes, std::vector<uint32_t> pauses, uint32_t keyDelayMs);
     void typeNextStroke();
+    std::size_t burstEnd() const;
+    bool placeNextPaste();
+    bool pasteAwaitsRead() const;
     void endTyping(std::optional<NotTyped> failure);
     void settle(std::optional<NotTyped> failure);
     void finish(std::optional<NotTyped> failure);
@@ -179,6 +191,7 @@ private:
     DeliveryDesktop& desktop_;
     DeliveryOutcomes& outcomes_;
     TypingSettings typing_;
+    bool shaped_ = false;  // the "Output" template is not the default's
     std::optional<ScanJob> current_;
     std::deque<ScanJob> waiting_;
     Stage stage_ = Stage::Ready;
@@ -190,14 +203,21 @@ private:
     NextOffer nextOffer_ = NextOffer::None;
     uint64_t renewBy_ = 0;
     int quickRetries_ = 0;  // Opening, right after a read
-    // Typing: the strokes, the next one and when it is due, and whether
-    // they begin with a paste, whether it went and whether it was read.
+    // Typing: the strokes, the next one and when it is due.  A paste whose
+    // stroke carries its text is put on the clipboard at its turn; one
+    // without was put there before the typing began.  Strokes between two
+    // waits go in one input.
     struct Pace {
         std::vector<KeyStroke> strokes;
+        std::vector<uint32_t> pauses;  // before each stroke, and after the last; empty: none
         std::size_t next = 0;
-        uint32_t delayMs = 0;
+        uint32_t delayMs = 0;  // between strokes: each goes on its own
         uint64_t began = 0, nextAt = 0;
-        bool pastes = false, pasted = false;
-        std::optional<bool> read;  // rendered, or not
+        uint64_t pastedAt = 0;  // of the last paste sent
+        uint64_t openBy = 0;    // a paste's text waits for the clipboard until then; 0: it does not
+        bool offered = false;   // a paste's text is on the clipboard, its keys not sent
+        bool pasted = false;    // some paste's keys went
+        bool unread = false;    // ... and the last one has not been read
+        bool renderFailed = false;  // a read of one got no data
     } pace_;
 };

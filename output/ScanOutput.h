@@ -30,6 +30,7 @@ enum class NotTyped {
     WindowChanged,   // another window came to the front before the scan was typed
     WindowClosed,    // the window of its run is gone
     Broken,          // its connection broke before the code was whole
+    OutputWrong,     // the "Output" template cannot be read: nothing is sent in another shape
 };
 
 // The codes that a kept connection sends in one go, a batch: they all belong

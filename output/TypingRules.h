@@ -1,6 +1,6 @@
 #pragma once
-// How a scan goes into its window: the "Mode", "KeyDelay" and "TypeInto"
-// settings, and the programs whose windows are typed into by default.  A
+// How a scan goes into its window: the "Mode", "KeyDelay", "TypeInto" and
+// "Output" settings, and the programs whose windows are typed into by default.  A
 // remote desktop without clipboard sharing pastes the remote clipboard, and
 // a virtual machine's console reads scan codes and drops characters sent as
 // themselves: there, each character is pressed as its key, at a pace.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../base/Text.h"
+#include "OutputTemplate.h"
 
 enum class OutputMode {
     Auto,        // no "Mode": pasted, but typed as keys into the programs below
@@ -23,6 +24,7 @@ struct TypingSettings {
     OutputMode mode = OutputMode::Auto;
     std::optional<uint32_t> keyDelayMs;  // "KeyDelay"
     std::vector<Text> typeInto;          // "TypeInto": more programs, by file name, in UTF-8
+    ParsedTemplate output = defaultOutput();  // "Output": the shape a scan is sent in
     bool operator==(const TypingSettings&) const = default;
 };
 

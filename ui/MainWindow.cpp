@@ -452,6 +452,7 @@ void MainWindow::waitingForWindow(bool waiting) {
 void MainWindow::tellPasteFailed(NotTyped why, bool sound) {
     if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
     status_.pasteFailed = true;
+    status_.outputWrong = why == NotTyped::OutputWrong;
     status_.copied = false;
     showStatus();
     if (sound) MessageBeep(MB_ICONHAND);

@@ -19,6 +19,7 @@ UiString reasonOf(NotTyped why) {
     case NotTyped::WindowChanged:
     case NotTyped::WindowClosed: return UiString::原因窗口已切换;
     case NotTyped::TooLong: return UiString::原因太长;
+    case NotTyped::OutputWrong: return UiString::原因Output设置有误;
     case NotTyped::QueueFull:
     case NotTyped::Empty:
     case NotTyped::NoMemory:

@@ -184,6 +184,8 @@ uint64_t MainWindow::recordArrival(const Peer& client, std::string_view code, ui
 // What the settings switch on, once read.
 void MainWindow::applyOptions() {
     state_.options.codePage = codePageFactsOf(state_.options.encoding.codePage);
+    if (const std::optional<Text>& text = state_.options.groupSeparator)
+        state_.options.groupSeparatorInCodePage = textIn(utf16Of(*text, Utf8CodePage), state_.options.encoding.codePage);
     typing_->setTyping(state_.options.typing);
     // A sender held back must find its bytes waiting in the system, not here.
     if (state_.options.frameLines) 服务器1->limitReads(LineReadBytes);

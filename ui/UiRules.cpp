@@ -20,7 +20,7 @@ uint32_t readLittle(const unsigned char* p, std::size_t bytes) {
 
 std::optional<UiString> statusText(const StatusFacts& facts) {
     if (facts.runWaiting) return UiString::标签6等待窗口;
-    if (facts.pasteFailed) return UiString::标签6粘贴失败;
+    if (facts.pasteFailed) return facts.outputWrong ? UiString::标签6Output设置有误 : UiString::标签6粘贴失败;
     if (facts.logFailing) return UiString::标签6日志失败;
     if (facts.copied) return UiString::标签6复制成功;
     return std::nullopt;

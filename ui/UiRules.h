@@ -15,9 +15,11 @@ struct StatusFacts {
     bool logFailing = false;   // lines of the scan log wait for the file
     bool copied = false;       // the last copy from the history worked
     bool runWaiting = false;   // a batch waits for its window to come back
+    bool outputWrong = false;  // ... the last failure was the "Output" template's
 };
 // A batch that waits first: the user must bring its window back.  Then a
-// paste failure, the log's, the copy; else nothing.
+// paste failure (a template that cannot be read named as such), the log's,
+// the copy; else nothing.
 std::optional<UiString> statusText(const StatusFacts& facts);
 
 // 标签客户端 while some listener is not listening: the ports that are down,

@@ -34,11 +34,12 @@ enum class UiString {
     // 标签IP when the host has no address.
     标签IP无网络,
     // 标签6: a copy, a scan not typed, the log behind, a batch that waits
-    // for its window.
+    // for its window, a template that sends nothing.
     标签6复制成功,
     标签6粘贴失败,
     标签6日志失败,
     标签6等待窗口,
+    标签6Output设置有误,  // scans fail: the "Output" template cannot be read
     // 标签客户端: the Allow setting, a client turned away ({} its address),
     // ports that do not listen ({} the ports, joined by the next text).
     标签客户端Allow设置有误,
@@ -76,6 +77,7 @@ enum class UiString {
     原因窗口已切换,
     原因太长,
     原因其他,
+    原因Output设置有误,
     // 标签IP's tooltip, with HttpPort ({} the address, then the port).
     提示网址,
     // The tray entry's menu.

@@ -135,6 +135,12 @@ public:
     Text programNameOf(const Foreground&) override { return program; }
     std::optional<KeyStroke> layoutKey(const Foreground&, char16_t unit) override { return fakeLayoutKey(unit); }
     std::u16string utf16Of(const Text& code, uint32_t) override { return std::u16string(code.begin(), code.end()); }
+    // The clock's text names the picture it was asked in: "date(yyyy-MM-dd)".
+    std::u16string clockText(TemplateStep::Kind kind, std::string_view picture) override {
+        const std::string made = kind == TemplateStep::Kind::Date ? "date(" + std::string(picture) + ")"
+                                                                  : "time(" + std::string(picture) + ")";
+        return std::u16string(made.begin(), made.end());
+    }
     std::vector<std::vector<KeyEvent>> sent;
     std::optional<std::size_t> throwAtSend;  // the send, counted from 0, that finds no memory
     std::size_t sendInput(const std::vector<KeyEvent>& events) override {
@@ -152,7 +158,7 @@ public:
         static const char* const reasons[] = {"no target", "elevated", "busy",      "refused data",
                                               "input refused", "never read", "taken", "queue full",
                                               "empty",     "too long", "no memory", "window changed",
-                                              "window closed", "broken"};
+                                              "window closed", "broken", "output wrong"};
         outcomes.push_back("not typed " + code + ": " + reasons[static_cast<int>(why)]);
     }
     bool waiting = false;  // some run's scans wait for their window

@@ -323,6 +323,33 @@ TEST_F(ScanHandling, EachCodeCarriesTheCodePageTheSettingGivesIt) {
     EXPECT_EQ(window.history.back(), listed + Text(utf8Bytes(u8"…")));
 }
 
+// "GS": a group separator is typed and listed as the text given, in the
+// code's own code page; the record keeps the code as it came.
+TEST_F(ScanHandling, AGroupSeparatorBecomesTheTextGivenButIsRecordedAsItCame) {
+    const Text gs1 = "0104012345678901\x1D" "10ABC";
+    const struct {
+        std::optional<Text> setting;  // UTF-8
+        const char* encoding;
+        Text typed;
+    } cases[] = {
+        {std::nullopt, "", gs1},
+        {"|", "", "0104012345678901|10ABC"},
+        {"", "UTF-8", "010401234567890110ABC"},
+        {"\xC2\xA7", "UTF-8", "0104012345678901\xC2\xA7" "10ABC"},  // §, as UTF-8
+        {"\xC2\xA7", "", "0104012345678901\xA1\xEC" "10ABC"},       // §, as GBK
+    };
+    for (const auto& c : cases) {
+        state.options.encoding = encodingSetting(c.encoding);
+        state.options.groupSeparator = c.setting;
+        state.options.groupSeparatorInCodePage = c.setting == "\xC2\xA7" ? "\xA1\xEC" : c.setting.value_or("");
+        window.advance(1000);
+        arrive(gs1);
+        EXPECT_EQ(desktop.clipboard.back(), c.typed) << c.encoding;
+        EXPECT_EQ(window.history.back(), c.typed) << c.encoding;
+        EXPECT_EQ(log.lines.back(), "192.168.1.5:50000 " + gs1) << c.encoding;
+    }
+}
+
 // The splitter ends a code in UTF-8 wherever it stands; stepping over
 // double-byte characters as in GBK would skip it after an odd number of
 // three-byte ones.

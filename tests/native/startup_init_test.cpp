@@ -100,6 +100,30 @@ TEST(StartupInit, ReadsTheKeysForOtherSendersAndLeavesThemOffWithoutThem) {
 
 // The system's reader gives the first of two keys: a blank Allow= before
 // the real list would let everyone in.
+// "Output" is read as a template, or refused with its reason; a blank one
+// is no template.  "GS" counts even when blank: it drops the separators.
+TEST(StartupInit, ReadsTheOutputTemplateAndWhatAGroupSeparatorBecomes) {
+    const struct {
+        std::map<std::string, Text> values;
+        ParsedTemplate output;
+        std::optional<Text> groupSeparator;
+    } cases[] = {
+        {{}, defaultOutput(), std::nullopt},
+        {{{"Output", ""}, {"GS", ""}}, defaultOutput(), Text()},
+        {{{"Output", "IN-{CODE}{TAB}"}, {"GS", "|"}}, parseOutputTemplate("IN-{CODE}{TAB}"), Text("|")},
+        {{{"Output", "{TAB}"}}, TemplateError{TemplateError::Why::NoCode, {}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        FakeControls controls;
+        FakeSettings settings;
+        settings.values = c.values;
+        initialiseOnStart(state, controls, settings, [] { return TextArray{}; });
+        EXPECT_EQ(state.options.typing.output, c.output);
+        EXPECT_EQ(state.options.groupSeparator, c.groupSeparator);
+    }
+}
+
 TEST(StartupInit, AnAllowListGivenTwiceLetsNobodyIn) {
     AppState state;
     FakeControls controls;

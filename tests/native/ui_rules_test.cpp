@@ -26,6 +26,8 @@ TEST(StatusText, AWaitingBatchThenAPasteFailureThenTheLogsThenTheCopy) {
         {{true, false, true}, 标签6粘贴失败},
         {{true, true, true, true}, 标签6等待窗口},
         {{false, false, false, true}, 标签6等待窗口},
+        {{true, true, false, false, true}, 标签6Output设置有误},
+        {{false, true, false, false, true}, 标签6日志失败},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusText(c.facts), c.text)
