@@ -92,6 +92,7 @@ add_wine_test(scan_log scan_log_tests.exe desktop ports load)
 add_wine_test(settings settings_tests.exe desktop ports load)
 add_wine_test(senders senders_tests.exe desktop ports load)
 add_wine_test(typing typing_tests.exe desktop ports load)
+add_wine_test(templates templates_tests.exe desktop ports load)
 add_wine_test(http http_tests.exe desktop ports load)
 add_wine_test(readers readers_tests.exe desktop ports load)
 # The window on Windows of other code pages and languages: the session's own

@@ -83,7 +83,8 @@ target_compile_definitions(program_driver PUBLIC PROGRAM_VERSION="${PROJECT_VERS
 target_compile_definitions(program_driver PUBLIC PROGRAM_EXE="$<TARGET_FILE_NAME:wenlo-scanner>")
 add_dependencies(program_driver wenlo-scanner)
 
-foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing http readers)
+foreach(suite program shell abuse delivery paste_slot settings scan_log network senders languages typing http readers
+        templates)
   add_executable(${suite}_tests tests/e2e/${suite}_test.cpp)
   target_link_libraries(${suite}_tests PRIVATE program_driver GTest::gtest_main)
 endforeach()
@@ -98,7 +99,9 @@ add_dependencies(paste_slot_tests clipboard_monitor)
 add_executable(key_recorder WIN32 tests/helpers/key_recorder.cpp)
 add_executable(remote_desktop_client WIN32 tests/helpers/key_recorder.cpp)
 set_target_properties(remote_desktop_client PROPERTIES OUTPUT_NAME mstsc)
+target_compile_definitions(remote_desktop_client PRIVATE REMOTE_SESSION)
 add_dependencies(typing_tests key_recorder remote_desktop_client)
+add_dependencies(templates_tests key_recorder)
 
 add_executable(screenshots tests/e2e/screenshots.cpp)
 target_link_libraries(screenshots PRIVATE program_driver)

@@ -4,9 +4,8 @@
 // by a window of another process, as a target's are.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "config/ConfigRules.h"
+#include "tests/e2e/KeyRecorder.h"
 #include "tests/e2e/ProgramDriver.h"
 
 namespace {
@@ -16,87 +15,6 @@ constexpr POINT StatusLabel = {320, 134};
 constexpr UINT VkPacket = 0xE7;
 
 std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
-
-// The recording window's program, started from this test's folder under
-// its own name, and what it has recorded.
-class KeyRecorder {
-public:
-    struct Down {
-        UINT vk, scanCode;
-        DWORD time;
-    };
-
-    explicit KeyRecorder(const char* exe) : log_(folder_.file("keys.txt")) {
-        std::string commandLine = "\"" + binDirectory() + "\\" + exe + "\" " + log_;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &started))
-            return;
-        process_.reset(started.hProcess);
-        KernelHandle thread(started.hThread);
-        waitUntil([&] { return readFile(log_).starts_with("ready "); });
-        std::istringstream ready(readFile(log_).substr(6));
-        uintptr_t handle = 0;
-        ready >> handle;
-        window_ = reinterpret_cast<HWND>(handle);
-    }
-    ~KeyRecorder() {
-        if (!process_) return;
-        TerminateProcess(process_.get(), 0);
-        WaitForSingleObject(process_.get(), 10000);
-    }
-    KeyRecorder(const KeyRecorder&) = delete;
-    KeyRecorder& operator=(const KeyRecorder&) = delete;
-
-    // In front, and held there a while: no window manager decides for it.
-    bool takeFocus() const {
-        return window_ && waitUntilHeld([&] { return GetForegroundWindow() == window_; },
-                                        [&] { SetForegroundWindow(window_); });
-    }
-    std::string log() const { return readFile(log_); }
-    std::vector<Down> downs() const {
-        std::vector<Down> found;
-        std::istringstream lines(readFile(log_));
-        for (std::string word; lines >> word;) {
-            if (word == "down") {
-                Down down{};
-                lines >> down.vk >> down.scanCode >> down.time;
-                found.push_back(down);
-            } else {
-                std::string rest;
-                std::getline(lines, rest);
-            }
-        }
-        return found;
-    }
-    // The characters it got, and "[REMOTE]" where a paste gave it the
-    // remote session's clipboard.
-    std::string text() const {
-        std::string typed;
-        std::istringstream lines(readFile(log_));
-        for (std::string word; lines >> word;) {
-            std::string rest;
-            if (word == "char") {
-                unsigned code = 0;
-                lines >> code;
-                typed += static_cast<char>(code);
-            } else if (word == "paste") {
-                lines >> rest;
-                typed += "[" + rest + "]";
-            }
-            std::getline(lines, rest);
-        }
-        return typed;
-    }
-
-private:
-    TempFolder folder_;
-    std::string log_;
-    KernelHandle process_;
-    HWND window_ = nullptr;
-};
 
 class TypingTest : public ProgramSuite {
 protected:
@@ -115,7 +33,7 @@ TEST_F(TypingTest, ModeKeysPressesTheKeysOfTheLayoutWithTheirScanCodes) {
     ASSERT_TRUE(sendScan(ScanPort, "Ab1-x"));
     ASSERT_TRUE(waitUntil([&] { return recorder.text() == "Ab1-x\r"; })) << recorder.text();
     std::vector<UINT> keys;
-    for (const KeyRecorder::Down& down : recorder.downs()) {
+    for (const KeyRecorder::Key& down : recorder.downs()) {
         keys.push_back(down.vk);
         EXPECT_NE(down.vk, VkPacket);
         EXPECT_EQ(down.scanCode, MapVirtualKeyW(down.vk, MAPVK_VK_TO_VSC)) << down.vk;
@@ -140,7 +58,7 @@ TEST_F(TypingTest, KeyDelayPacesTheKeysAndTheWindowAnswersMeanwhile) {
         slowest = std::max(slowest, GetTickCount() - before);
         return recorder.text() == code + "\r";
     })) << recorder.log();
-    const std::vector<KeyRecorder::Down> downs = recorder.downs();
+    const std::vector<KeyRecorder::Key> downs = recorder.downs();
     ASSERT_EQ(downs.size(), code.size() + 1) << recorder.log();
     for (std::size_t i = 1; i < downs.size(); ++i)
         EXPECT_GE(downs[i].time - downs[i - 1].time, 30u) << "key " << i;

@@ -1,5 +1,6 @@
 // The Output setting, any bytes: read or refused, never more steps than it
-// has characters, and every template read holds the code.
+// has characters, and every template read holds the code.  Expanded for a
+// scan, its text runs are whole and never empty.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             if (step.kind == TemplateStep::Kind::Delay) check(step.delayMs <= MaxTemplateDelayMs);
             if (step.kind == TemplateStep::Kind::Key) check(step.count >= 1 && step.count <= MaxKeyCount && step.vk != 0);
             if (step.kind == TemplateStep::Kind::Text) check(!step.text.empty());
+        }
+        const std::vector<OutputAction> actions = expandOutput(
+            *steps, u"C", {0x0D}, [](TemplateStep::Kind, std::string_view picture) {
+                return std::u16string(picture.begin(), picture.end());
+            });
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (actions[i].kind != OutputAction::Kind::Text) continue;
+            check(!actions[i].text.empty());
+            check(i + 1 == actions.size() || actions[i + 1].kind != OutputAction::Kind::Text);
         }
     }
     // An unclosed brace at the end is never read.

@@ -1,10 +1,12 @@
 // A window in a process of its own that records the keys it is sent, as the
 // typing tests need one: each key-down as "down VK SCAN TIME" (TIME the
-// message's, in ms) and each character as "char CODE", appended to the file
-// named on the command line.  Ctrl+V pastes "REMOTE", as a remote session
-// that does not share the PC's clipboard pastes its own.  The first line,
-// "ready HWND", says that the window is there and in front.  Built twice:
-// as itself, and as "mstsc.exe".
+// message's, in ms), each key-up as "up VK SCAN TIME", and each character as
+// "char CODE", appended to the file named on the command line.  Ctrl+V
+// pastes the clipboard's text, read as an editor reads it, each unit a
+// "char".  Built a second time as "mstsc.exe" (REMOTE_SESSION), where
+// Ctrl+V pastes "REMOTE", as a remote session that does not share the PC's
+// clipboard pastes its own.  The first line, "ready HWND", says that the
+// window is there and in front.
 #include <windows.h>
 
 #include <cstdio>
@@ -27,13 +29,36 @@ void append(const std::string& line) {
     }
 }
 
+#ifdef REMOTE_SESSION
+void paste(HWND) { append("paste REMOTE"); }
+#else
+// Another program may hold the clipboard a moment: tried again, as editors do.
+void paste(HWND window) {
+    bool opened = false;
+    for (int tries = 0; tries < 100 && !(opened = OpenClipboard(window)); ++tries) Sleep(10);
+    if (!opened) return;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            for (const wchar_t* unit = text; *unit; ++unit) append("char " + std::to_string(*unit));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+}
+#endif
+
 LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         append("down " + std::to_string(wParam) + " " + std::to_string((lParam >> 16) & 0xFF) + " " +
                std::to_string(GetMessageTime()));
-        if (wParam == 'V' && GetKeyState(VK_CONTROL) < 0) append("paste REMOTE");
+        if (wParam == 'V' && GetKeyState(VK_CONTROL) < 0) paste(window);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        append("up " + std::to_string(wParam) + " " + std::to_string((lParam >> 16) & 0xFF) + " " +
+               std::to_string(GetMessageTime()));
         return 0;
     case WM_CHAR:
         if (GetKeyState(VK_CONTROL) >= 0 || wParam >= 0x20) append("char " + std::to_string(wParam));
