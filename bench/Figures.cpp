@@ -108,9 +108,10 @@ ModeLatencies modeLatencies(int blocks, int scansPerBlock) {
     const std::string program = "WenloScanner.exe";
     const BlockLatencies l = blockLatencies({{program, "", defaults},
                                              {program, "", defaults + "\r\nMode=type"},
-                                             {program, "", defaults + "\r\nLog=scans.csv"}},
+                                             {program, "", defaults + "\r\nLog=scans.csv"},
+                                             {program, "", defaults + "\r\nOutput=IN-{CODE}{TAB}{KEYS}"}},
                                             blocks, scansPerBlock, false);
-    return {l.variants[0], l.variants[1], l.variants[2]};
+    return {l.variants[0], l.variants[1], l.variants[2], l.variants[3]};
 }
 
 HttpLatencies httpLatencies(int scansEach) {

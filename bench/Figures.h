@@ -32,9 +32,10 @@ struct BlockLatencies {
 BlockLatencies blockLatencies(const std::vector<Variant>& variants, int blocks, int scansPerBlock, bool besideFloor);
 
 // The program's own settings against each other: typing against pasting,
-// and pasting with the scan log against pasting without.
+// pasting with the scan log against pasting without, and a template of a
+// prefix, the code, Tab and the window's keys against none.
 struct ModeLatencies {
-    Summary pasted, typed, logged;
+    Summary pasted, typed, logged, shaped;
 };
 ModeLatencies modeLatencies(int blocks, int scansPerBlock);
 

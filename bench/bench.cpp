@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
         table.add("scan latency with the log (Log=) / without, median", "ms", m.logged.median, m.pasted.median,
                   "logged " + spread(m.logged));
         table.add("scan latency with the log / without, 90th percentile", "ms", m.logged.p90, m.pasted.p90, "");
+        table.add("scan latency with a template (Output=IN-{CODE}{TAB}{KEYS}) / without, median", "ms",
+                  m.shaped.median, m.pasted.median, "pasted; shaped " + spread(m.shaped));
+        table.add("scan latency with a template / without, 90th percentile", "ms", m.shaped.p90, m.pasted.p90, "");
     }
 
     if (wanted("drain")) {
