@@ -46,14 +46,29 @@ void Label::setCaption(UiTextView caption) {
     UpdateWindow(window_);
 }
 
+HGDIOBJ Label::font() const {
+    return ownFont_ ? static_cast<HGDIOBJ>(ownFont_.get())
+           : guiFont_ ? static_cast<HGDIOBJ>(guiFont_)
+                      : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+int Label::captionWidth() const {
+    const HDC dc = GetDC(window_);
+    if (!dc) return 0;
+    const HGDIOBJ oldFont = SelectObject(dc, font());
+    const UiText text = caption();
+    RECT area = {};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    ReleaseDC(window_, dc);
+    return area.right - area.left;
+}
+
 void Label::paint(HDC dc) const {
     RECT area;
     GetClientRect(window_, &area);
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    const HGDIOBJ font = ownFont_    ? static_cast<HGDIOBJ>(ownFont_.get())
-                         : guiFont_ ? static_cast<HGDIOBJ>(guiFont_)
-                                    : GetStockObject(DEFAULT_GUI_FONT);
-    const HGDIOBJ oldFont = SelectObject(dc, font);
+    const HGDIOBJ oldFont = SelectObject(dc, font());
     SetBkMode(dc, TRANSPARENT);
     const UiText text = caption();
     constexpr UINT Format = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOCLIP;

@@ -24,6 +24,7 @@ public:
     HWND window() const { return window_; }
     UiText caption() const;
     void setCaption(UiTextView caption);  // redraws at once
+    int captionWidth() const;             // in pixels, in the font it is drawn in
     // Its fonts for another DPI: its own font's height scaled, and the
     // interface's font to use instead of the stock one (null: the stock one).
     void setDpi(int dpi, HFONT guiFont);
@@ -36,6 +37,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC dc) const;
+    HGDIOBJ font() const;
 
     LabelStyle style_;
     FontHandle ownFont_;

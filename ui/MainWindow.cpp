@@ -350,7 +350,9 @@ void MainWindow::showHelp() { openHelpWindow(helpOwner_, language_); }
 void MainWindow::showStatus() {
     const std::optional<UiString> status = statusText(status_);
     const UiTextView text = status ? said(*status) : UiTextView();
-    if (标签6->caption() != text) 标签6->setCaption(text);
+    if (标签6->caption() == text) return;
+    标签6->setCaption(text);
+    fitStatusLabel();
 }
 
 HFONT MainWindow::font() const {

@@ -103,6 +103,7 @@ private:
     void settled(uint64_t ticket);
     void tellPasteFailed(NotTyped why, bool sound = true);
     void showStatus();
+    void fitStatusLabel();
     void onLogState(LogState state);
     void tellLinesNotKept();
     void tellLogLinesLost();

@@ -1,5 +1,6 @@
 // The main window's controls: made at their places for 96 DPI, and placed,
 // sized and given fonts again for the DPI of the screen the window is on.
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr COLORREF Red = RGB(255, 0, 0);
+// 标签6, and how far left a longer text may take it: up to 帮助关于.
+constexpr LayoutRect StatusAt96 = {320, 134, 56, 12};
+constexpr int StatusLeftmostAt96 = 232;
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
@@ -85,7 +89,7 @@ void MainWindow::createControls() {
     标签客户端 = caption(80, 96, 193, 24, L"", {songTi_, -16, Red, true});
     标签9 = caption(176, 131, 51, 16, said(UiString::标签9), {{}, 0, RGB(0, 0, 0), false, true});
     captions_.push_back(caption(19, 134, 96, 12, said(UiString::标签5)));
-    标签6 = caption(320, 134, 56, 12, L"");
+    标签6 = caption(StatusAt96.x, StatusAt96.y, StatusAt96.width, StatusAt96.height, L"");
     列表框1 = placed(createHistoryList(w, f, 11, 154, 369, 136, HistoryListId));
     spaceHistoryRows();
     // 时钟1 exists already, stopped; the listeners start listening at once.
@@ -112,6 +116,18 @@ void MainWindow::spaceHistoryRows() {
         SendMessageW(列表框1, LB_SETITEMHEIGHT, 0, MAKELPARAM(rowHeight + scaleToDpi(1, dpi_), 0));
 }
 
+// 标签6 keeps its place for its short texts (a closing full-width "！" is
+// drawn in the left of its cell, and shows though the cell does not); one
+// that names a setting in full reaches left over the empty space beside
+// 帮助关于, and shows whole.
+void MainWindow::fitStatusLabel() {
+    const LayoutRect at = scaleRect(StatusAt96, dpi_);
+    const int right = at.x + at.width, leftmost = scaleToDpi(StatusLeftmostAt96, dpi_);
+    const int width = 标签6->captionWidth();
+    const int left = width <= at.width + at.height ? at.x : std::max(leftmost, right - width);
+    MoveWindow(标签6->window(), left, at.y, right - left, at.height, TRUE);
+}
+
 // Everything drawn for 96 DPI is placed and sized again for dpi.  The
 // window takes the rectangle Windows suggests, or at the start its own size
 // scaled, centred on the screen.
@@ -134,6 +150,7 @@ void MainWindow::applyDpi(int dpi, const RECT* suggested) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
     }
     for (Label* label : labels_) label->setDpi(dpi, uiFont_.get());
+    fitStatusLabel();
     spaceHistoryRows();
     trayIcon_->setDpi(dpi);
     if (trayIcon_->present()) putTrayEntry();

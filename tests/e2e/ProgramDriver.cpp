@@ -101,14 +101,15 @@ HWND Program::control(int x, int y) const {
         x = MulDiv(x, width, 399);
         y = MulDiv(y, width, 399);
     }
+    HWND holding = nullptr;
     for (HWND child = GetWindow(mainWindow_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         RECT rect;
         GetWindowRect(child, &rect);
-        POINT corner = {rect.left, rect.top};
-        ScreenToClient(mainWindow_, &corner);
-        if (corner.x == x && corner.y == y) return child;
+        MapWindowPoints(nullptr, mainWindow_, reinterpret_cast<POINT*>(&rect), 2);
+        if (rect.left == x && rect.top == y) return child;
+        if (!holding && x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) holding = child;
     }
-    return nullptr;
+    return holding;
 }
 
 std::vector<std::wstring> Program::history() const {

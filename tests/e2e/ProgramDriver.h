@@ -39,7 +39,8 @@ public:
     HWND mainWindow() const { return mainWindow_; }
     const TempFolder& folder() const { return folder_; }
     // The child control whose top-left corner is at (x, y) of the client area
-    // at 96 DPI, wherever the screen's DPI has put it.
+    // at 96 DPI, wherever the screen's DPI has put it; else the one that
+    // holds the point (a label that reached left to show a long text).
     HWND control(int x, int y) const;
     std::vector<std::wstring> history() const;
     // Double-clicks the history's first entry, as the user copies it.

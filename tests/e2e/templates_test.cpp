@@ -94,6 +94,14 @@ TEST_F(TemplatesTest, ATemplateThatCannotBeReadTypesNothingAndSaysSo) {
     ASSERT_TRUE(waitUntil([&] { return status() == chinese(UiString::标签6Output设置有误); })) << status();
     EXPECT_EQ(program->historyOf(1), std::vector<std::wstring>{L"NEVER-1"});
     EXPECT_EQ(form.strokes(), "");
+    // The text is longer than the label's place: the label reaches left to
+    // show it whole, its right edge where it was.
+    const HWND label = program->control(StatusLabel.x, StatusLabel.y);
+    RECT r = {};
+    GetWindowRect(label, &r);
+    MapWindowPoints(nullptr, program->mainWindow(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_LT(r.left, StatusLabel.x);
+    EXPECT_EQ(r.right, StatusLabel.x + 56);
 }
 
 }  // namespace
