@@ -157,7 +157,7 @@ void ScanDelivery::pump() {
 // A scan held for its run's window is not expired: its time has not begun;
 // nor is one behind a scan that types at its pace.
 void ScanDelivery::expireWaiting() {
-    if (stage_ == Stage::Typing) return;
+    if (waitingFrozen()) return;
     const uint64_t now = desktop_.nowMs();
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         if (heldForRun(*it) || now < it->arrivedAt + ReadTimeoutMs) {
@@ -318,7 +318,7 @@ void ScanDelivery::onPasteRead(bool rendered) {
             const bool awaited = pasteAwaitsRead();
             pace_.unread = false;
             pace_.renderFailed = pace_.renderFailed || !rendered;
-            if (awaited || pace_.renderFailed) {
+            if (awaited || !rendered) {
                 quickRetries_ = QuickRetries;
                 desktop_.wakeSoon();
             }
@@ -351,7 +351,7 @@ void ScanDelivery::onClipboardTaken() {
     nextOffer_ = NextOffer::None;
     if (stage_ == Stage::AwaitingRead) {
         giveUp(NotTyped::ClipboardTaken);
-    } else if (stage_ == Stage::Typing && pace_.unread) {
+    } else if (stage_ == Stage::Typing && (pace_.unread || pastesToCome())) {
         endTyping(NotTyped::ClipboardTaken);
     } else if (stage_ == Stage::Held) {
         placeholderStands_ = false;
@@ -375,9 +375,7 @@ void ScanDelivery::onTimer() {
     case Stage::Opening:
         if (retryOpening()) break;
         return;
-    case Stage::Typing:
-        if (now >= pace_.nextAt) typeNextStroke();
-        break;
+    case Stage::Typing: typeNextStroke(); break;
     case Stage::AwaitingRead:
         if (now >= deadline_)
             giveUp(NotTyped::NeverRead);
@@ -409,12 +407,8 @@ void ScanDelivery::arm() {
         }
         break;
     case Stage::Typing:
-        if (pasteAwaitsRead()) {
-            by(pace_.pastedAt + ReadTimeoutMs);
-            by(now + SlotCheckMs);
-        } else {
-            by(pace_.nextAt);
-        }
+        by(pasteAwaitsRead() ? now + SlotCheckMs : pace_.nextAt);
+        if (pace_.unread) by(pace_.pastedAt + ReadTimeoutMs);
         if (pace_.openBy && quickRetries_ > 0) {
             --quickRetries_;
             desktop_.wakeSoon();
@@ -432,7 +426,7 @@ void ScanDelivery::arm() {
     for (ScanJob& job : waiting_) {
         if (runWaits(job))
             holding = true;
-        else if (stage_ != Stage::Typing)
+        else if (!waitingFrozen())
             by(job.arrivedAt + ReadTimeoutMs);
     }
     if (holding) by(now + SlotCheckMs);

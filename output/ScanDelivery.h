@@ -22,7 +22,8 @@
 // time, and that of the scans behind it, runs from when its typing ends.
 // So does a scan sent in the shape of an "Output" template: its pauses are
 // the timer's, and each of its pastes goes on the clipboard only once the
-// one before has been read.
+// one before has been read.  While it waits for that read, time runs for
+// every scan, as for any paste.
 //
 // Once a paste has been read, the offer is made again for the next scan,
 // still holding the last code: a scan that finds it standing only puts its
@@ -178,6 +179,9 @@ private:
     std::size_t burstEnd() const;
     bool placeNextPaste();
     bool pasteAwaitsRead() const;
+    bool pastesToCome() const;
+    bool waitingFrozen() const { return stage_ == Stage::Typing && pace_.frozen; }
+    void thawWaiting();
     void endTyping(std::optional<NotTyped> failure);
     void settle(std::optional<NotTyped> failure);
     void finish(std::optional<NotTyped> failure);
@@ -212,7 +216,8 @@ private:
         std::vector<uint32_t> pauses;  // before each stroke, and after the last; empty: none
         std::size_t next = 0;
         uint32_t delayMs = 0;  // between strokes: each goes on its own
-        uint64_t began = 0, nextAt = 0;
+        uint64_t began = 0, nextAt = 0;  // began: of the time the waiting scans get back
+        bool frozen = false;  // their time stands still: it is typing, not waiting for a read
         uint64_t pastedAt = 0;  // of the last paste sent
         uint64_t openBy = 0;    // a paste's text waits for the clipboard until then; 0: it does not
         bool offered = false;   // a paste's text is on the clipboard, its keys not sent

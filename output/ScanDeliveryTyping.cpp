@@ -75,6 +75,7 @@ void ScanDelivery::beginTyping(std::vector<KeyStroke> strokes, std::vector<uint3
     pace_.pauses = std::move(pauses);
     pace_.delayMs = keyDelayMs;
     pace_.began = now;
+    pace_.frozen = true;
     pace_.nextAt = now + (pace_.pauses.empty() ? 0 : pace_.pauses.front());
     pace_.offered = offered;
     typeNextStroke();
@@ -91,6 +92,20 @@ std::size_t ScanDelivery::burstEnd() const {
     return end;
 }
 
+bool ScanDelivery::pastesToCome() const {
+    for (std::size_t i = pace_.next; i < pace_.strokes.size(); ++i)
+        if (pace_.strokes[i].kind == KeyStroke::Kind::Paste && !pace_.strokes[i].units.empty()) return true;
+    return false;
+}
+
+// The time spent typing is no scan's: the waiting ones get it back.
+void ScanDelivery::thawWaiting() {
+    if (!pace_.frozen) return;
+    const uint64_t now = desktop_.nowMs();
+    for (ScanJob& job : waiting_) job.arrivedAt += now - std::max(job.arrivedAt, pace_.began);
+    pace_.frozen = false;
+}
+
 bool ScanDelivery::pasteAwaitsRead() const {
     if (!pace_.unread || pace_.next >= pace_.strokes.size()) return false;
     const KeyStroke& stroke = pace_.strokes[pace_.next];
@@ -105,8 +120,12 @@ bool ScanDelivery::placeNextPaste() {
     if (stroke.kind != KeyStroke::Kind::Paste || stroke.units.empty()) return true;
     const uint64_t now = desktop_.nowMs();
     if (pace_.unread) {
-        if (now >= pace_.pastedAt + ReadTimeoutMs) endTyping(NotTyped::NeverRead);
+        thawWaiting();  // a read is awaited, as for any paste
         return false;
+    }
+    if (!pace_.frozen) {
+        pace_.frozen = true;
+        pace_.began = now;
     }
     const bool offerStands = nextOffer_ == NextOffer::Standing;
     nextOffer_ = NextOffer::None;
@@ -131,13 +150,15 @@ bool ScanDelivery::placeNextPaste() {
 }
 
 // Each input goes only while the scan's window is still in front: the
-// user's next window gets nothing of it.  Once a paste got no data, nothing
-// more is typed: Enter after an empty paste would send an empty field.
-// What cannot be held fails this scan alone, as at its start.
+// user's next window gets nothing of it.  A paste not read in its time
+// stops the rest, pause or not; so does one that got no data, in a template,
+// where the rest would go into a field that lacks its text.  What cannot be
+// held fails this scan alone, as at its start.
 void ScanDelivery::typeNextStroke() {
+    if (pace_.unread && desktop_.nowMs() >= pace_.pastedAt + ReadTimeoutMs) return endTyping(NotTyped::NeverRead);
     while (stage_ == Stage::Typing && desktop_.nowMs() >= pace_.nextAt) {
         if (slotLeft()) return endTyping(NotTyped::WindowChanged);
-        if (pace_.renderFailed) return endTyping(NotTyped::ClipboardFailed);
+        if (pace_.renderFailed && shaped_) return endTyping(NotTyped::ClipboardFailed);
         if (pace_.next >= pace_.strokes.size()) return endTyping(std::nullopt);  // its last pause is over
         const std::size_t end = burstEnd();
         try {
@@ -147,6 +168,7 @@ void ScanDelivery::typeNextStroke() {
                                       [this](uint8_t key) { return desktop_.scanCodeOf(key); })))
                 return endTyping(NotTyped::InputRefused);
         } catch (const std::exception&) {
+            if (!current_) throw;  // the outcome's own report failed: it is told already
             return endTyping(NotTyped::NoMemory);
         }
         if (pace_.strokes[pace_.next].kind == KeyStroke::Kind::Paste) {
@@ -161,11 +183,10 @@ void ScanDelivery::typeNextStroke() {
     }
 }
 
-// The time spent typing is no scan's: the waiting ones get it back, and a
-// paste not read yet has its whole time from now.
+// A paste not read yet has its whole time from now.
 void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
     const uint64_t now = desktop_.nowMs();
-    for (ScanJob& job : waiting_) job.arrivedAt += now - std::max(job.arrivedAt, pace_.began);
+    thawWaiting();
     // A paste whose keys never went takes its text off the clipboard again.
     if (failure && pace_.offered) desktop_.takeOffClipboard();
     if (pace_.unread && failure) {

@@ -80,6 +80,7 @@ public:
     std::vector<std::string> outcomes;
     std::optional<uint64_t> wakeAt;
     bool resumeQueued = false;
+    int timersRun = 0;  // how often the timer woke the scan path
     ScanDelivery delivery{*this, *this};
 
     // The desk: the window in front, the windows that exist, and who opens
@@ -177,6 +178,7 @@ public:
             } else if (wakeAt && *wakeAt <= until) {
                 now = std::max(now, *wakeAt);
                 wakeAt.reset();
+                ++timersRun;
                 delivery.onTimer();
             } else {
                 break;

@@ -88,6 +88,51 @@ TEST(ShapedOutput, AScanStoppedBetweenItsPastesTypesNothingMore) {
     }
 }
 
+// The user copies something during a pause after the first paste was
+// read: the copy stays on the clipboard, and the scan is not typed.
+TEST(ShapedOutput, ACopyBetweenTwoPastesStaysAndStopsTheScan) {
+    FakeDesktop desktop;
+    desktop.delivery.setTyping(shaped(OutputMode::Paste, "{CODE}{DELAY:500}DONE"));
+    desktop.deliver("A");
+    EXPECT_EQ(desktop.read(), Text("A"));
+    desktop.advance(100);
+    desktop.copyElsewhere();
+    desktop.advance(1000);
+    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed A: taken"});
+    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"});
+    EXPECT_EQ(desktop.sent.size(), 1u);
+}
+
+// A paste not read in its 10 seconds fails its scan then, whatever the
+// template holds after it, and nothing after it is typed; the timer wakes
+// only for what is due meanwhile.
+TEST(ShapedOutput, AnUnreadPasteFailsItsScanInTenSecondsWhateverFollows) {
+    for (const char* output : {"{CODE}{TAB}{CODE}", "{CODE}{DELAY:10000}{ENTER}", "{CODE}{DELAY:10000}{DELAY:5000}{CODE}"}) {
+        FakeDesktop desktop;
+        desktop.delivery.setTyping(shaped(OutputMode::Paste, output));
+        desktop.deliver("A");
+        desktop.advance(ScanDelivery::ReadTimeoutMs - 1);
+        EXPECT_TRUE(desktop.outcomes.empty()) << output;
+        desktop.advance(1);
+        EXPECT_EQ(desktop.outcomes, Outcomes{"not typed A: never read"}) << output;
+        desktop.advance(ScanDelivery::ReadTimeoutMs);
+        EXPECT_EQ(desktop.sent.size(), 1u) << output;
+        EXPECT_EQ(desktop.placed.size(), 1u) << output;
+        EXPECT_LT(desktop.timersRun, 400) << output;
+    }
+}
+
+// While a template's paste waits for its read, the scans behind it lose
+// their time as behind any paste: a hung window fails them all in 10 s.
+TEST(ShapedOutput, TheScansBehindAnUnreadPasteKeepTheirTenSeconds) {
+    FakeDesktop desktop;
+    desktop.delivery.setTyping(shaped(OutputMode::Paste, "{CODE}{TAB}{CODE}"));
+    desktop.deliver("A");
+    desktop.deliver("B");
+    desktop.advance(ScanDelivery::ReadTimeoutMs);
+    EXPECT_EQ(desktop.outcomes, (Outcomes{"not typed A: never read", "not typed B: never read"}));
+}
+
 // Keys with modifiers are pressed and let go in the same input as the
 // paste before them; the user's own held keys are restored after.
 TEST(ShapedOutput, KeysWithModifiersAreLetGoAfterThem) {
