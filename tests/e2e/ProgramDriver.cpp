@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "config/ConfigRules.h"
+
 std::string builtProgramPath() { return binDirectory() + "\\" PROGRAM_EXE; }
+
+std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
 
 namespace {
 

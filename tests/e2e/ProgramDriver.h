@@ -93,3 +93,6 @@ bool isChecked(HWND button);
 
 // Sends a scan as a phone does: connect, send, close.
 bool sendScan(int port, std::string_view bytes, const char* from = nullptr);
+
+// The default settings file with more keys after it ("Mode=keys\r\nKeyDelay=30").
+std::string settingsWith(std::string_view keys);

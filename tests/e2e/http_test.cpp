@@ -3,14 +3,12 @@
 // outcome, and the requests that are refused.
 #include <gtest/gtest.h>
 
-#include "config/ConfigRules.h"
 #include "tests/e2e/ProgramDriver.h"
 
 namespace {
 
 constexpr int HttpPort = 18080;
 
-std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
 
 struct Reply {
     int status = 0;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "config/ConfigRules.h"
 #include "encoding/Utf8.h"
 #include "tests/e2e/ProgramDriver.h"
 #include "ui/UiTexts.h"
@@ -14,7 +13,6 @@ namespace {
 
 constexpr int ScanPort = 1223;
 
-std::string settingsWith(const char* keys) { return std::string(DefaultConfigContent) + "\r\n" + keys; }
 
 std::wstring utf16(const char8_t* text) {
     const std::string_view bytes = utf8Bytes(text);

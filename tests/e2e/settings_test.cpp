@@ -19,7 +19,6 @@ constexpr int ScanPort = 1223;
 constexpr int DrainPort = 1224;
 constexpr POINT ClientLabel = {80, 96}, StatusLabel = {320, 134};
 
-std::string settingsWith(std::string_view extra) { return std::string(DefaultConfigContent) + "\r\n" + std::string(extra); }
 
 std::wstring clientAddressOf(const TestClient& client, const char* from) {
     return toWide(from) + L":" + std::to_wstring(client.localPort());

@@ -3,7 +3,6 @@
 // pause, into a window of another process that pastes as an editor does.
 #include <gtest/gtest.h>
 
-#include "config/ConfigRules.h"
 #include "tests/e2e/KeyRecorder.h"
 #include "tests/e2e/ProgramDriver.h"
 
@@ -11,8 +10,6 @@ namespace {
 
 constexpr int ScanPort = 1223;
 constexpr POINT StatusLabel = {320, 134};
-
-std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
 
 std::string today(const wchar_t* picture) {
     wchar_t date[64] = {};

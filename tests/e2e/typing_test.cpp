@@ -4,7 +4,6 @@
 // by a window of another process, as a target's are.
 #include <gtest/gtest.h>
 
-#include "config/ConfigRules.h"
 #include "tests/e2e/KeyRecorder.h"
 #include "tests/e2e/ProgramDriver.h"
 
@@ -13,8 +12,6 @@ namespace {
 constexpr int ScanPort = 1223;
 constexpr POINT StatusLabel = {320, 134};
 constexpr UINT VkPacket = 0xE7;
-
-std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
 
 class TypingTest : public ProgramSuite {
 protected:

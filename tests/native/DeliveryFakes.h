@@ -206,4 +206,11 @@ public:
 };
 
 using Outcomes = std::vector<std::string>;
+
+// What went out, one SendInput each.
+inline std::vector<std::string> inputs(const FakeDesktop& desktop) {
+    std::vector<std::string> described;
+    for (const auto& events : desktop.sent) described.push_back(describe(events));
+    return described;
+}
 }  // namespace delivery_fakes

@@ -7,13 +7,6 @@ namespace {
 
 using namespace delivery_fakes;
 
-// What went out, one SendInput each.
-std::vector<std::string> inputs(const FakeDesktop& desktop) {
-    std::vector<std::string> described;
-    for (const auto& events : desktop.sent) described.push_back(describe(events));
-    return described;
-}
-
 TEST(PacedTyping, EachKeyComesAfterThePaceAndTheScanIsDoneWithTheLast) {
     FakeDesktop desktop;
     desktop.delivery.setTyping(typingOf(OutputMode::Keys, 30));

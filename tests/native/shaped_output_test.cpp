@@ -7,12 +7,6 @@ namespace {
 
 using namespace delivery_fakes;
 
-std::vector<std::string> inputs(const FakeDesktop& desktop) {
-    std::vector<std::string> described;
-    for (const auto& events : desktop.sent) described.push_back(describe(events));
-    return described;
-}
-
 TypingSettings shaped(OutputMode mode, std::string_view output, std::optional<uint32_t> keyDelayMs = std::nullopt) {
     TypingSettings typing = typingOf(mode, keyDelayMs);
     typing.output = parseOutputTemplate(output);
