@@ -116,6 +116,18 @@ HWND Program::control(int x, int y) const {
     return holding;
 }
 
+std::optional<DWORD> Program::slowestAnswerUntil(const std::function<bool()>& condition) const {
+    DWORD slowest = 0;
+    const bool came = waitUntil([&] {
+        const DWORD before = GetTickCount();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(mainWindow_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+        slowest = std::max(slowest, GetTickCount() - before);
+        return condition();
+    });
+    return came ? std::optional(slowest) : std::nullopt;
+}
+
 std::vector<std::wstring> Program::history() const {
     const HWND list = control(HistoryList.x, HistoryList.y);
     std::vector<std::wstring> items;

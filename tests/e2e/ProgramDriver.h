@@ -42,6 +42,9 @@ public:
     // at 96 DPI, wherever the screen's DPI has put it; else the one that
     // holds the point (a label that reached left to show a long text).
     HWND control(int x, int y) const;
+    // Waits for the condition, asking the window all the while: how long its
+    // slowest answer took, or none when the condition never came.
+    std::optional<DWORD> slowestAnswerUntil(const std::function<bool()>& condition) const;
     std::vector<std::wstring> history() const;
     // Double-clicks the history's first entry, as the user copies it.
     void copyFirstHistoryEntry() const;

@@ -65,19 +65,13 @@ TEST_F(TemplatesTest, APauseDelaysTheNextKeyWhileTheWindowAnswers) {
     KeyRecorder form("key_recorder.exe");
     ASSERT_TRUE(form.takeFocus());
     ASSERT_TRUE(sendScan(ScanPort, "WAIT-1"));
-    DWORD slowest = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        const DWORD before = GetTickCount();
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(program->mainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-        slowest = std::max(slowest, GetTickCount() - before);
-        return form.downs().size() == 3;
-    })) << form.log();
+    const auto slowest = program->slowestAnswerUntil([&] { return form.downs().size() == 3; });
+    ASSERT_TRUE(slowest) << form.log();
     const std::vector<KeyRecorder::Key> downs = form.downs();  // Ctrl, V, F5
     EXPECT_EQ(downs[2].vk, static_cast<UINT>(VK_F5));
     EXPECT_GE(downs[2].time - downs[1].time, 500u);
     EXPECT_EQ(form.text(), "WAIT-1");
-    EXPECT_LT(slowest, 250u);
+    EXPECT_LT(*slowest, 250u);
 }
 
 // A template that cannot be read sends nothing, and 标签6 says which

@@ -47,19 +47,13 @@ TEST_F(TypingTest, KeyDelayPacesTheKeysAndTheWindowAnswersMeanwhile) {
     ASSERT_TRUE(recorder.takeFocus());
     const std::string code = "keydelay30pace";
     ASSERT_TRUE(sendScan(ScanPort, code));
-    DWORD slowest = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        const DWORD before = GetTickCount();
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(program->mainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-        slowest = std::max(slowest, GetTickCount() - before);
-        return recorder.text() == code + "\r";
-    })) << recorder.log();
+    const auto slowest = program->slowestAnswerUntil([&] { return recorder.text() == code + "\r"; });
+    ASSERT_TRUE(slowest) << recorder.log();
     const std::vector<KeyRecorder::Key> downs = recorder.downs();
     ASSERT_EQ(downs.size(), code.size() + 1) << recorder.log();
     for (std::size_t i = 1; i < downs.size(); ++i)
         EXPECT_GE(downs[i].time - downs[i - 1].time, 30u) << "key " << i;
-    EXPECT_LT(slowest, 250u);
+    EXPECT_LT(*slowest, 250u);
 }
 
 // A remote session without clipboard sharing pastes its own clipboard: by
