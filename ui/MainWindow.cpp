@@ -422,49 +422,6 @@ void MainWindow::settled(uint64_t ticket) {
     listTimerRunning_ = SetTimer(window_, ListTimerId, delay, nullptr) != 0;
 }
 
-void MainWindow::typed(const ScanJob& job) {
-    settled(job.ticket);
-    answerHttp(job.ticket, std::nullopt);
-    if (log_) log_->settle(job.ticket, LogResult::Typed);
-    if (status_.pasteFailed) {
-        status_.pasteFailed = false;
-        showStatus();
-    }
-}
-
-// The code is listed already: the user can copy it from the history.  A
-// batch whose window is gone sounds once, not once a code.
-void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
-    settled(job.ticket);
-    answerHttp(job.ticket, why);
-    if (log_) log_->settle(job.ticket, LogResult::NotTyped);
-    bool sound = true;
-    if (why == NotTyped::WindowClosed && job.run) {
-        sound = !job.run->closedTold;
-        job.run->closedTold = true;
-    }
-    tellPasteFailed(why, sound);
-}
-
-void MainWindow::waitingForWindow(bool waiting) {
-    status_.runWaiting = waiting;
-    showStatus();
-}
-
-void MainWindow::tellPasteFailed(NotTyped why, bool sound) {
-    if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
-    status_.pasteFailed = true;
-    status_.outputWrong = why == NotTyped::OutputWrong;
-    status_.copied = false;
-    showStatus();
-    if (sound) MessageBeep(MB_ICONHAND);
-    if (why == NotTyped::Elevated && !failureTip_) {
-        failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
-        failureTip_->setText(said(UiString::提示提升目标));
-    }
-}
-
-
 Text MainWindow::repeatCountText() { return windowText(编辑框按键次数); }
 bool MainWindow::enterChecked() { return isChecked(单选框E); }
 bool MainWindow::tabChecked() { return isChecked(单选框T); }

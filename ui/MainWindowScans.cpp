@@ -1,5 +1,6 @@
 // The main window's side of the scan path: what 服务器1 delivers, long codes
-// gathered from their pieces, and the listeners' ports as 标签客户端 shows them.
+// gathered from their pieces, the scans' outcomes, and the listeners' ports
+// as 标签客户端 shows them.
 #include "../app/ScanHandler.h"
 #include "../encoding/CodePages.h"
 #include "../log/LogRules.h"
@@ -75,6 +76,49 @@ void MainWindow::handleLine(const LineFramer::Line& line, const Peer& client, co
         ::handleLine(state_, *this, *this, typing_->output(), line, client, run);
     } catch (const std::exception&) {
         tellPasteFailed(NotTyped::NoMemory);
+    }
+}
+
+// The scan path's outcomes: the record, the sender over HTTP and 标签6.
+void MainWindow::typed(const ScanJob& job) {
+    settled(job.ticket);
+    answerHttp(job.ticket, std::nullopt);
+    if (log_) log_->settle(job.ticket, LogResult::Typed);
+    if (status_.pasteFailed) {
+        status_.pasteFailed = false;
+        showStatus();
+    }
+}
+
+// The code is listed already: the user can copy it from the history.  A
+// batch whose window is gone sounds once, not once a code.
+void MainWindow::notTyped(const ScanJob& job, NotTyped why) {
+    settled(job.ticket);
+    answerHttp(job.ticket, why);
+    if (log_) log_->settle(job.ticket, LogResult::NotTyped);
+    bool sound = true;
+    if (why == NotTyped::WindowClosed && job.run) {
+        sound = !job.run->closedTold;
+        job.run->closedTold = true;
+    }
+    tellPasteFailed(why, sound);
+}
+
+void MainWindow::waitingForWindow(bool waiting) {
+    status_.runWaiting = waiting;
+    showStatus();
+}
+
+void MainWindow::tellPasteFailed(NotTyped why, bool sound) {
+    if (why == NotTyped::Empty) return;  // nothing was scanned: nothing to tell
+    status_.pasteFailed = true;
+    status_.outputWrong = why == NotTyped::OutputWrong;
+    status_.copied = false;
+    showStatus();
+    if (sound) MessageBeep(MB_ICONHAND);
+    if (why == NotTyped::Elevated && !failureTip_) {
+        failureTip_ = std::make_unique<Tooltip>(window_, 标签6->window());
+        failureTip_->setText(said(UiString::提示提升目标));
     }
 }
 
