@@ -351,7 +351,7 @@ void ScanDelivery::onClipboardTaken() {
     nextOffer_ = NextOffer::None;
     if (stage_ == Stage::AwaitingRead) {
         giveUp(NotTyped::ClipboardTaken);
-    } else if (stage_ == Stage::Typing && (pace_.unread || pastesToCome())) {
+    } else if (stage_ == Stage::Typing && (pace_.unread || (pace_.pasted && pastesToCome()))) {
         endTyping(NotTyped::ClipboardTaken);
     } else if (stage_ == Stage::Held) {
         placeholderStands_ = false;
@@ -408,7 +408,7 @@ void ScanDelivery::arm() {
         break;
     case Stage::Typing:
         by(pasteAwaitsRead() ? now + SlotCheckMs : pace_.nextAt);
-        if (pace_.unread) by(pace_.pastedAt + ReadTimeoutMs);
+        if (shaped_ && pace_.unread) by(pace_.pastedAt + ReadTimeoutMs);
         if (pace_.openBy && quickRetries_ > 0) {
             --quickRetries_;
             desktop_.wakeSoon();

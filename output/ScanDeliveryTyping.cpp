@@ -150,12 +150,14 @@ bool ScanDelivery::placeNextPaste() {
 }
 
 // Each input goes only while the scan's window is still in front: the
-// user's next window gets nothing of it.  A paste not read in its time
-// stops the rest, pause or not; so does one that got no data, in a template,
-// where the rest would go into a field that lacks its text.  What cannot be
-// held fails this scan alone, as at its start.
+// user's next window gets nothing of it.  In a template, a paste not read in
+// its time stops the rest, pause or not, and so does one that got no data:
+// the rest would go into a field that lacks its text.  (A paste's own Enter
+// or Tab at a pace is pressed whole, its paste's time counted from the
+// last.)  What cannot be held fails this scan alone, as at its start.
 void ScanDelivery::typeNextStroke() {
-    if (pace_.unread && desktop_.nowMs() >= pace_.pastedAt + ReadTimeoutMs) return endTyping(NotTyped::NeverRead);
+    if (shaped_ && pace_.unread && desktop_.nowMs() >= pace_.pastedAt + ReadTimeoutMs)
+        return endTyping(NotTyped::NeverRead);
     while (stage_ == Stage::Typing && desktop_.nowMs() >= pace_.nextAt) {
         if (slotLeft()) return endTyping(NotTyped::WindowChanged);
         if (pace_.renderFailed && shaped_) return endTyping(NotTyped::ClipboardFailed);
@@ -183,7 +185,8 @@ void ScanDelivery::typeNextStroke() {
     }
 }
 
-// A paste not read yet has its whole time from now.
+// A paste not read yet has its whole time from now; a template's, from
+// when it went.
 void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
     const uint64_t now = desktop_.nowMs();
     thawWaiting();
@@ -193,7 +196,7 @@ void ScanDelivery::endTyping(std::optional<NotTyped> failure) {
         giveUp(*failure);
     } else if (pace_.unread) {
         stage_ = Stage::AwaitingRead;
-        deadline_ = now + ReadTimeoutMs;
+        deadline_ = (shaped_ ? pace_.pastedAt : now) + ReadTimeoutMs;
     } else {
         const bool rendered = !pace_.renderFailed;
         if (pace_.pasted && rendered && waiting_.empty()) {

@@ -95,6 +95,20 @@ TEST(PacedTyping, APasteIsFollowedByItsKeysAtThePace) {
     }
 }
 
+// Many Enters at a slow pace after a paste: all are pressed, and the paste
+// has its 10 s from the last of them.
+TEST(PacedTyping, APastesKeysArePressedWholeAndItsReadWaitsForThem) {
+    FakeDesktop desktop;
+    desktop.delivery.setTyping(typingOf(OutputMode::Paste, 1000));
+    desktop.delivery.deliver({"A", std::vector<uint8_t>(12, vk::Enter)});
+    desktop.advance(12 * 1000);
+    EXPECT_EQ(desktop.sent.size(), 13u);
+    desktop.advance(9000);
+    EXPECT_TRUE(desktop.outcomes.empty());
+    EXPECT_EQ(desktop.read(), Text("A"));
+    EXPECT_EQ(desktop.outcomes, Outcomes{"typed A"});
+}
+
 // A long code at a slow pace takes longer than a scan's 10 s: it is typed
 // whole, and the scan behind it waits its turn without losing its time.
 TEST(PacedTyping, ALongCodeIsTypedWholeAndTheScansBehindItKeepTheirTime) {

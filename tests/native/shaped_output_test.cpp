@@ -83,25 +83,39 @@ TEST(ShapedOutput, AScanStoppedBetweenItsPastesTypesNothingMore) {
 }
 
 // The user copies something during a pause after the first paste was
-// read: the copy stays on the clipboard, and the scan is not typed.
+// read: the copy stays on the clipboard, and the scan is not typed.  A copy
+// before the scan's first paste is one the scan comes after, as any scan
+// that arrives after a copy: it is typed.
 TEST(ShapedOutput, ACopyBetweenTwoPastesStaysAndStopsTheScan) {
-    FakeDesktop desktop;
-    desktop.delivery.setTyping(shaped(OutputMode::Paste, "{CODE}{DELAY:500}DONE"));
-    desktop.deliver("A");
-    EXPECT_EQ(desktop.read(), Text("A"));
-    desktop.advance(100);
-    desktop.copyElsewhere();
-    desktop.advance(1000);
-    EXPECT_EQ(desktop.outcomes, Outcomes{"not typed A: taken"});
-    EXPECT_EQ(desktop.placed, std::vector<Text>{"A"});
-    EXPECT_EQ(desktop.sent.size(), 1u);
+    const struct {
+        const char* output;
+        std::vector<Text> placed;
+        const char* outcome;
+    } cases[] = {
+        {"{CODE}{DELAY:500}DONE", {"A"}, "not typed A: taken"},
+        {"{DELAY:500}{CODE}", {"A"}, "typed A"},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop desktop;
+        desktop.delivery.setTyping(shaped(OutputMode::Paste, c.output));
+        desktop.deliver("A");
+        if (!desktop.placed.empty()) desktop.read();
+        desktop.advance(100);
+        desktop.copyElsewhere();
+        desktop.advance(1000);
+        if (desktop.delivery.pasteUnread()) desktop.read();
+        EXPECT_EQ(desktop.outcomes, Outcomes{c.outcome}) << c.output;
+        EXPECT_EQ(desktop.placed, c.placed) << c.output;
+        EXPECT_EQ(desktop.sent.size(), 1u) << c.output;
+    }
 }
 
 // A paste not read in its 10 seconds fails its scan then, whatever the
 // template holds after it, and nothing after it is typed; the timer wakes
 // only for what is due meanwhile.
 TEST(ShapedOutput, AnUnreadPasteFailsItsScanInTenSecondsWhateverFollows) {
-    for (const char* output : {"{CODE}{TAB}{CODE}", "{CODE}{DELAY:10000}{ENTER}", "{CODE}{DELAY:10000}{DELAY:5000}{CODE}"}) {
+    for (const char* output : {"{CODE}{TAB}{CODE}", "{CODE}{DELAY:10000}{ENTER}", "{CODE}{DELAY:10000}{DELAY:5000}{CODE}",
+                               "{CODE}{DELAY:9000}", "{CODE}{DELAY:10000}{DELAY:1000}"}) {
         FakeDesktop desktop;
         desktop.delivery.setTyping(shaped(OutputMode::Paste, output));
         desktop.deliver("A");
