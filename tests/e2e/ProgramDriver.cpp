@@ -10,6 +10,19 @@ std::string builtProgramPath() { return binDirectory() + "\\" PROGRAM_EXE; }
 
 std::string settingsWith(std::string_view keys) { return std::string(DefaultConfigContent) + "\r\n" + std::string(keys); }
 
+std::string codesOf(const std::string& content) {
+    std::string codes;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find("\r\n", start);
+        const std::string line = content.substr(start, end - start);
+        codes += line.substr(line.rfind(',') + 1) + "\n";
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return codes;
+}
+
 namespace {
 
 constexpr POINT HistoryList = {11, 154};  // the history's place at 96 DPI

@@ -97,5 +97,9 @@ bool isChecked(HWND button);
 // Sends a scan as a phone does: connect, send, close.
 bool sendScan(int port, std::string_view bytes, const char* from = nullptr);
 
+// The codes of a scan log's lines (each line's last field), one a line;
+// the header's is 条码.
+std::string codesOf(const std::string& logContent);
+
 // The default settings file with more keys after it ("Mode=keys\r\nKeyDelay=30").
 std::string settingsWith(std::string_view keys);

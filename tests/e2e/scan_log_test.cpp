@@ -12,21 +12,6 @@ namespace {
 constexpr int ScanPort = 1223;
 constexpr POINT StatusLabel = {320, 134};
 
-// The codes of the log's lines (its last field), one a line; the header's
-// is 条码.
-std::string codesOf(const std::string& content) {
-    std::string codes;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find("\r\n", start);
-        const std::string line = content.substr(start, end - start);
-        codes += line.substr(line.rfind(',') + 1) + "\n";
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
-    return codes;
-}
-
 class ScanLogTest : public ProgramSuite {
 protected:
     void start() {
