@@ -28,8 +28,12 @@ bool DiskLog::arrived(uint64_t ticket, const Text& clientAddress, std::string_vi
         // After whatever the closed one told: nothing fails as yet.
         PostMessageA(owner_, StateMessage, FALSE, static_cast<LPARAM>(droppedBefore_));
     }
-    const bool kept =
-        log_.arrived(ticket, localTimeNow(), clientAddress, utf8_ ? utf8Of(utf16Of(code, codePage)) : Text(code));
+    // A code in another code page than the log's (a code over HTTP is UTF-8
+    // whatever Encoding says) is written in the log's.
+    const Text line = utf8_                         ? utf8Of(utf16Of(code, codePage))
+                      : codePage == AnsiCodePage ? Text(code)
+                                                 : ansiOf(utf16Of(code, codePage));
+    const bool kept = log_.arrived(ticket, localTimeNow(), clientAddress, line);
     if (!kept) ++notKept_;
     return kept;
 }

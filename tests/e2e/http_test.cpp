@@ -92,6 +92,21 @@ TEST_F(HttpTest, EveryRequestTypeIsTypedAndAnsweredOnOneKeptConnection) {
 
 // What no app sends is refused with its status, nothing of it is typed, and
 // the program goes on serving.
+// A code over HTTP is UTF-8 whatever Encoding says; the log of a Chinese
+// PC without Encoding is in GBK, and gets the code in GBK.
+TEST_F(HttpTest, AChineseCodeIsLoggedInTheLogsOwnEncoding) {
+    start("HttpPort=18080\r\nLog=scans.csv");
+    FocusedEdit target(true);
+    ASSERT_TRUE(target.takeFocus());
+    TestClient phone(HttpPort, "127.0.0.2");
+    ASSERT_TRUE(phone.connected());
+    ASSERT_TRUE(phone.sendAll(get("/?content=%E8%B4%A7%E5%8F%B7-%E4%B8%AD%E6%96%87123")));
+    EXPECT_EQ(readReply(phone).status, 200);
+    const std::string log = program->folder().file("scans.csv");
+    EXPECT_TRUE(waitUntil([&] { return codesOf(readFile(log)).ends_with("\xBB\xF5\xBA\xC5-\xD6\xD0\xCE\xC4" "123\n"); }))
+        << readFile(log);
+}
+
 TEST_F(HttpTest, BadRequestsAreRefusedAndNothingOfThemIsTyped) {
     start("HttpPort=18080");
     FocusedEdit target;
