@@ -130,22 +130,20 @@ std::vector<KeyEvent> keysLeftDown(std::span<const KeyEvent> inserted) {
     return ups;
 }
 
-std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys) {
-    std::vector<KeyStroke> strokes;
+void addKeyStrokes(std::vector<KeyStroke>& strokes, const std::vector<uint8_t>& keys) {
     for (const uint8_t key : keys) strokes.push_back(KeyStroke::key(key));
-    return strokes;
 }
 
 std::vector<KeyEvent> pasteSequence(HeldModifiers held, const std::vector<uint8_t>& keysAfter,
                                     const ScanCodeOf& scanCodeOf) {
     std::vector<KeyStroke> strokes{KeyStroke::paste()};
-    for (KeyStroke& key : keyStrokes(keysAfter)) strokes.push_back(std::move(key));
+    addKeyStrokes(strokes, keysAfter);
     return strokeEvents(held, strokes, scanCodeOf);
 }
 
 std::vector<KeyEvent> typingSequence(HeldModifiers held, std::u16string_view code,
                                      const std::vector<uint8_t>& keysAfter, const ScanCodeOf& scanCodeOf) {
     std::vector<KeyStroke> strokes = codeStrokes(code, nullptr);
-    for (KeyStroke& key : keyStrokes(keysAfter)) strokes.push_back(std::move(key));
+    addKeyStrokes(strokes, keysAfter);
     return strokeEvents(held, strokes, scanCodeOf);
 }

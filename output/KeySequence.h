@@ -72,8 +72,8 @@ using LayoutKeyOf = std::function<std::optional<KeyStroke>(char16_t unit)>;
 // characters only CR, Tab and Esc are keys (Enter, Tab, Esc): pressed as a
 // layout has the others, with Ctrl, they would be a window's shortcuts.
 std::vector<KeyStroke> codeStrokes(std::u16string_view code, const LayoutKeyOf* layout);
-// Enter or Tab, as many times as the window asks.
-std::vector<KeyStroke> keyStrokes(const std::vector<uint8_t>& keys);
+// Enter or Tab, as many times as the window asks, after the strokes.
+void addKeyStrokes(std::vector<KeyStroke>& strokes, const std::vector<uint8_t>& keys);
 
 // The keys that the events leave down (of a SendInput that inserted only
 // these), let go again.

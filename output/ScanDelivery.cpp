@@ -212,6 +212,11 @@ bool ScanDelivery::attempt() {
     }
 }
 
+// The strokes' events, exact whatever modifiers the user holds.
+std::vector<KeyEvent> ScanDelivery::eventsOf(std::span<const KeyStroke> strokes) {
+    return strokeEvents(desktop_.heldModifiers(), strokes, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
+}
+
 // All of the events, or false: then no key that went down stays down.
 bool ScanDelivery::sendAll(const std::vector<KeyEvent>& events) {
     const std::size_t inserted = desktop_.sendInput(events);
@@ -237,15 +242,13 @@ bool ScanDelivery::placeAndPress(uint32_t keyDelayMs) {
     case Placement::Failed: finish(NotTyped::ClipboardFailed); return true;
     case Placement::Placed: quickRetries_ = 0; break;
     }
+    std::vector<KeyStroke> strokes{KeyStroke::paste()};
+    addKeyStrokes(strokes, current_->keysAfter);
     if (keyDelayMs > 0) {
-        std::vector<KeyStroke> strokes{KeyStroke::paste()};
-        for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
         beginTyping(std::move(strokes), {}, keyDelayMs);
         return stage_ == Stage::Ready;
     }
-    const std::vector<KeyEvent> events = pasteSequence(
-        desktop_.heldModifiers(), current_->keysAfter, [this](uint8_t key) { return desktop_.scanCodeOf(key); });
-    if (!sendAll(events)) {
+    if (!sendAll(eventsOf(strokes))) {
         desktop_.takeOffClipboard();
         finish(NotTyped::InputRefused);
         return true;

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,7 @@ private:
     bool deliverAs(const HowTyped& how);
     bool deliverShaped(const HowTyped& how, const std::vector<TemplateStep>& steps);
     bool sendAll(const std::vector<KeyEvent>& events);
+    std::vector<KeyEvent> eventsOf(std::span<const KeyStroke> strokes);
     bool placeAndPress(uint32_t keyDelayMs);
     void beginTyping(std::vector<KeyStroke> strokes, std::vector<uint32_t> pauses, uint32_t keyDelayMs);
     void typeNextStroke();

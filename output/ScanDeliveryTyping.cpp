@@ -15,15 +15,14 @@ bool ScanDelivery::deliverAs(const HowTyped& how) {
     const LayoutKeyOf layout = [&](char16_t unit) { return desktop_.layoutKey(window, unit); };
     std::vector<KeyStroke> strokes = codeStrokes(desktop_.utf16Of(current_->code, current_->codePage),
                                                  how.mode == OutputMode::Keys ? &layout : nullptr);
-    for (KeyStroke& key : keyStrokes(current_->keysAfter)) strokes.push_back(std::move(key));
+    addKeyStrokes(strokes, current_->keysAfter);
     if (how.keyDelayMs > 0) {
         beginTyping(std::move(strokes), {}, how.keyDelayMs);
         return stage_ == Stage::Ready;
     }
     // Typed as characters, the clipboard untouched: the scan is done once
     // the events are in the input stream.
-    const bool sent = sendAll(strokeEvents(desktop_.heldModifiers(), strokes,
-                                        [this](uint8_t key) { return desktop_.scanCodeOf(key); }));
+    const bool sent = sendAll(eventsOf(strokes));
     finish(sent ? std::nullopt : std::optional(NotTyped::InputRefused));
     return true;
 }
@@ -165,9 +164,7 @@ void ScanDelivery::typeNextStroke() {
         const std::size_t end = burstEnd();
         try {
             if (!placeNextPaste()) return;
-            if (!sendAll(strokeEvents(desktop_.heldModifiers(),
-                                      std::span(pace_.strokes).subspan(pace_.next, end - pace_.next),
-                                      [this](uint8_t key) { return desktop_.scanCodeOf(key); })))
+            if (!sendAll(eventsOf(std::span(pace_.strokes).subspan(pace_.next, end - pace_.next))))
                 return endTyping(NotTyped::InputRefused);
         } catch (const std::exception&) {
             if (!current_) throw;  // the outcome's own report failed: it is told already
