@@ -1,14 +1,6 @@
 #include "StartupInit.h"
 
 #include "../base/TextRules.h"
-#include "../encoding/Utf8.h"
-
-namespace {
-
-// Program names are compared with the system's, which are UTF-16.
-Text utf8OfWide(const WidePath& text) { return utf8FromUtf16(std::u16string(text.begin(), text.end())); }
-
-}  // namespace
 
 void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSource& settings,
                        const std::function<TextArray()>& localAddressList) {
@@ -28,12 +20,12 @@ void initialiseOnStart(AppState& state, StartupControls& controls, SettingsSourc
     state.options.logName = WidePath(trimSpaces(settings.readConfigPath("data", "Log")));
     state.options.typing = {outputModeSetting(settings.readConfigValue("data", "Mode")),
                             keyDelaySetting(settings.readConfigValue("data", "KeyDelay")),
-                            programNamesSetting(utf8OfWide(settings.readConfigPath("data", "TypeInto")))};
+                            programNamesSetting(settings.readConfigText("data", "TypeInto"))};
     // A blank Output is no template, as a blank Encoding is no encoding.
-    if (const Text output = utf8OfWide(settings.readConfigPath("data", "Output")); !output.empty())
+    if (const Text output = settings.readConfigText("data", "Output"); !output.empty())
         state.options.typing.output = parseOutputTemplate(output);
     state.options.groupSeparator = settings.hasConfigKey("data", "GS")
-                                       ? std::optional(utf8OfWide(settings.readConfigPath("data", "GS")))
+                                       ? std::optional(settings.readConfigText("data", "GS"))
                                        : std::nullopt;
     const Text frame = settings.readConfigValue("data", "Frame");
     state.options.frameStx = frameIsStx(frame);

@@ -62,12 +62,16 @@ Text ConfigFile::readConfigValue(const char* section, const char* key) {
     return buffer;
 }
 
-WidePath ConfigFile::readConfigPath(const char* section, const char* key) {
+Text ConfigFile::readConfigText(const char* section, const char* key) {
     if (const SettingsText file = settingsText(); file.encoding != SettingsEncoding::Ansi) {
         const std::vector<Text> values = iniValues(file.text, skipLeadingBlanks(section), skipLeadingBlanks(key));
-        return values.empty() ? WidePath() : utf16Of(values.front(), Utf8CodePage);
+        return values.empty() ? Text() : values.front();
     }
-    return utf16Of(readConfigValue(section, key), AnsiCodePage);
+    return utf8Of(utf16Of(readConfigValue(section, key), AnsiCodePage));
+}
+
+WidePath ConfigFile::readConfigPath(const char* section, const char* key) {
+    return utf16Of(readConfigText(section, key), Utf8CodePage);
 }
 
 bool ConfigFile::hasConfigKey(const char* section, const char* key) {

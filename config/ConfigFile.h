@@ -18,6 +18,7 @@ public:
     Text configFilePath() const;
     void ensureConfigFile() override;
     Text readConfigValue(const char* section, const char* key) override;
+    Text readConfigText(const char* section, const char* key) override;
     WidePath readConfigPath(const char* section, const char* key) override;
     bool hasConfigKey(const char* section, const char* key) override;
     std::size_t configKeyCount(const char* section, const char* key) override;

@@ -10,6 +10,9 @@ public:
     virtual void ensureConfigFile() = 0;
     // The value in the ANSI code page, whatever the file's own encoding.
     virtual Text readConfigValue(const char* section, const char* key) = 0;
+    // A value in UTF-8, in every character the file gives it: program
+    // names, templates, and what a file's path is made of.
+    virtual Text readConfigText(const char* section, const char* key) = 0;
     // A value that names a file, in every character the file gives it.
     virtual WidePath readConfigPath(const char* section, const char* key) = 0;
     // Whether the key is in the section at all, blank or not.

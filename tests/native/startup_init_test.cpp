@@ -30,6 +30,7 @@ public:
         const auto found = values.find(key);
         return found == values.end() ? Text() : found->second;
     }
+    Text readConfigText(const char* section, const char* key) override { return readConfigValue(section, key); }
     WidePath readConfigPath(const char* section, const char* key) override {
         const Text value = readConfigValue(section, key);
         return WidePath(value.begin(), value.end());  // ASCII here
