@@ -180,7 +180,7 @@ bool LogFile::appendSide(std::string_view lines, uint32_t codePage) {
         const std::optional<Text> start = readAt(file.get(), 0, 64);
         if (!start) return false;
         const uint32_t sideCodePage = sideFileStart(*start, codePage).codePage;
-        bytes = sideCodePage == codePage ? Text(lines) : textIn(utf16Of(lines, codePage), sideCodePage);
+        bytes = converted(lines, codePage, sideCodePage);
     }
     LARGE_INTEGER end = {};
     end.QuadPart = static_cast<LONGLONG>(*size);
