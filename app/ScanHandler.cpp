@@ -55,15 +55,19 @@ struct Arrived {
             codePage = codePageOf(state.options.encoding, capped(text));
         else
             std::tie(code, codePage) = splitCode(state.options.encoding, text);
-        tooLong = cut || code.size() > MaxCodeBytes;
-        if (tooLong) shortened = listedStart(code, codePage, state.options.codePage);
-        kept = tooLong ? std::string_view(shortened) : code;
+        keep(code, cut, state.options.codePage);
     }
     // A code that is UTF-8 whatever Encoding says, and no splitter in it.
     explicit Arrived(std::string_view utf8) : text(decodedView(utf8)), codePage(Utf8CodePage) {
-        tooLong = text.size() > MaxCodeBytes;
-        if (tooLong) shortened = listedStart(text, Utf8CodePage, {LeadBytes(), "\xE2\x80\xA6", true});
-        kept = tooLong ? std::string_view(shortened) : text;
+        keep(text, false, {});
+    }
+
+private:
+    // facts: of the code page codes not in UTF-8 are read in.
+    void keep(std::string_view code, bool cut, const CodePageFacts& facts) {
+        tooLong = cut || code.size() > MaxCodeBytes;
+        if (tooLong) shortened = listedStart(code, codePage, facts);
+        kept = tooLong ? std::string_view(shortened) : code;
     }
 };
 
