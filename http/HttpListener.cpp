@@ -125,6 +125,9 @@ void HttpListener::onRead(Connection& connection) {
     armTimer();
 }
 
+// The answer's text, as the window words it; none without the handler.
+std::string HttpListener::bodyOf(Answer answer) const { return handlers_.textOf ? handlers_.textOf(answer) : std::string(); }
+
 void HttpListener::onRequest(Connection& connection, const HttpRequest& request) {
     if (!connection.admitted) return refuse(connection, Answer::Forbidden);
     if (connection.waiting.size() >= MaxWaiting) return refuse(connection, Answer::Busy);
@@ -132,7 +135,7 @@ void HttpListener::onRequest(Connection& connection, const HttpRequest& request)
     const uint64_t id = ++lastRequest_;
     connection.waiting.push_back({id, request.keepAlive, GetTickCount64() + AnswerWithinMs, std::nullopt});
     if (!code) {
-        answer(id, Answer::BadRequest, handlers_.textOf ? handlers_.textOf(Answer::BadRequest) : std::string());
+        answer(id, Answer::BadRequest, bodyOf(Answer::BadRequest));
         return;
     }
     armTimer();
@@ -145,7 +148,7 @@ void HttpListener::refuse(Connection& connection, Answer answer) {
     const uint64_t id = ++lastRequest_;
     connection.requestSince = 0;
     connection.waiting.push_back({id, false, 0, std::nullopt});
-    this->answer(id, answer, handlers_.textOf ? handlers_.textOf(answer) : std::string());
+    this->answer(id, answer, bodyOf(answer));
 }
 
 void HttpListener::answer(uint64_t request, Answer answer, const std::string& body) {
@@ -217,7 +220,7 @@ void HttpListener::onTimer() {
             idle.push_back(connection->socket.get());
         for (Waiting& waiting : connection->waiting)
             if (!waiting.answer && waiting.dueAt && now >= waiting.dueAt) {
-                waiting.answer = answerText(Answer::Received, handlers_.textOf ? handlers_.textOf(Answer::Received) : "",
+                waiting.answer = answerText(Answer::Received, bodyOf(Answer::Received),
                                             waiting.keepAlive);
                 due.push_back(connection->socket.get());
             }

@@ -87,6 +87,7 @@ private:
     void onClosed(Connection& connection);
     void onRequest(Connection& connection, const HttpRequest& request);
     void refuse(Connection& connection, Answer answer);
+    std::string bodyOf(Answer answer) const;
     // False once the connection is gone.
     bool flush(Connection& connection);
     bool mayRead(const Connection& connection) const;

@@ -120,13 +120,13 @@ void ReaderLinks::resolve(std::size_t index) {
 
 void ReaderLinks::onResolved(std::size_t index, uint32_t ip) {
     Link& link = links_[index];
-    if (!ip) return lose(link, false);
+    if (!ip) return lose(link);
     link.peer = {ip, link.address.port};
     // Two names of one reader are one connection: its codes must not mix.
     const bool taken = std::any_of(links_.begin(), links_.end(), [&](const Link& other) {
         return &other != &link && other.socket && other.peer == link.peer;
     });
-    if (taken) return lose(link, false);
+    if (taken) return lose(link);
     link.socket.reset(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -136,7 +136,7 @@ void ReaderLinks::onResolved(std::size_t index, uint32_t ip) {
         WSAAsyncSelect(link.socket.get(), window_.get(), SocketMessage, FD_CONNECT | FD_READ | FD_CLOSE) != 0 ||
         (::connect(link.socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
          WSAGetLastError() != WSAEWOULDBLOCK))
-        return lose(link, false);
+        return lose(link);
     turnOnKeepAlive(link.socket.get(), KeepAliveIdleMs, KeepAliveIntervalMs);
     setState(link, State::Connecting);
 }
@@ -146,7 +146,7 @@ void ReaderLinks::onSocket(SOCKET socket, WORD event, WORD error) {
     if (!link) return;
     switch (event) {
     case FD_CONNECT:
-        if (error) return lose(*link, false);
+        if (error) return lose(*link);
         link->connectedAt = GetTickCount64();
         setState(*link, State::Connected);
         return;
@@ -160,7 +160,7 @@ void ReaderLinks::onSocket(SOCKET socket, WORD event, WORD error) {
         }
         if (link->paused) return;
         if (handlers_.onLost) handlers_.onLost(link->peer, link->broken);
-        lose(*link, link->broken);
+        lose(*link);
         return;
     }
 }
@@ -178,7 +178,7 @@ std::size_t ReaderLinks::read(Link& link) {
 }
 
 // Not connected: tried again after the wait.
-void ReaderLinks::lose(Link& link, bool) {
+void ReaderLinks::lose(Link& link) {
     if (link.connectedAt && GetTickCount64() >= link.connectedAt + HeldMs) link.delay.reset();
     link.connectedAt = 0;
     if (link.socket) WSAAsyncSelect(link.socket.get(), window_.get(), 0, 0);

@@ -59,7 +59,7 @@ private:
     void onSocket(SOCKET socket, WORD event, WORD error);
     // The bytes read and handed on; 0 when nothing was.
     std::size_t read(Link& link);
-    void lose(Link& link, bool broken);
+    void lose(Link& link);
     void setState(Link& link, State state);
     void onTimer();
     void armTimer();
